@@ -1,0 +1,50 @@
+#include "platform/HeadlessFrontEnd.h"
+
+#include <algorithm>
+
+namespace kelmar {
+
+ScriptStep Key(std::uint8_t character) { return {ScriptStep::Kind::kKey, Plain(character)}; }
+ScriptStep ExtendedKey(std::uint8_t scan_code) {
+  return {ScriptStep::Kind::kKey, Extended(scan_code)};
+}
+ScriptStep Break() { return {ScriptStep::Kind::kBreak, {}}; }
+
+void HeadlessFrontEnd::Present(const VideoMemory& video, const Dac& dac) {
+  Frame frame;
+  frame.time = clock_.Now();
+  frame.cells = video.Cells();
+  frame.cursor = video.Cursor();
+  for (int i = 0; i < 16; ++i) frame.colours[i] = To8bit(dac.TextColour(i));
+  frames_.push_back(frame);
+}
+
+void HeadlessFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
+  const bool idle = deadline == kNoDeadline;
+  if (next_ < script_.size()) {
+    const ScriptStep& step = script_[next_];
+    const Milliseconds due = last_step_time_ + step.pause;
+    if ((idle || !step.when_idle) && due <= deadline) {
+      clock_.AdvanceTo(due);
+      if (step.kind == ScriptStep::Kind::kBreak) {
+        keyboard.RaiseBreak();
+      } else {
+        keyboard.Push(step.key);
+      }
+      last_step_time_ = clock_.Now();
+      ++next_;
+      return;
+    }
+  }
+  if (idle) throw ScriptExhausted();
+  clock_.AdvanceTo(deadline);
+}
+
+const Frame* HeadlessFrontEnd::FrameAt(Milliseconds t) const {
+  auto it = std::upper_bound(frames_.begin(), frames_.end(), t,
+                             [](Milliseconds time, const Frame& f) { return time < f.time; });
+  if (it == frames_.begin()) return nullptr;
+  return &*(it - 1);
+}
+
+}  // namespace kelmar
