@@ -1,0 +1,265 @@
+#include "files/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "files/ErrorNumbers.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kCtrlZ = 0x1A;
+// OpenAppend cuts at a Ctrl-Z among the last this many bytes.
+constexpr off_t kAppendScan = 128;
+
+int CloseDescriptor(int fd) {
+  // Linux closes the descriptor even when close reports an error.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+TextFile::TextFile(std::string name) : name_(std::move(name)) {}
+
+TextFile::~TextFile() {
+  if (fd_ >= 0) {
+    if (mode_ == Mode::kWriting) {
+      int error = 0;
+      WriteOut(FileOperation::kCloseFile, Where::current(), error);
+    }
+    ::close(fd_);
+  }
+}
+
+void TextFile::Fail(int number, FileOperation operation, const Where& where) {
+  FailureStop(number, operation, where);
+}
+
+void TextFile::FailWithErrno(int error, FileOperation operation, const Where& where) {
+  Fail(RuntimeErrorNumberFor(error), operation, where);
+}
+
+// Writes out pending output; on failure returns false with the errno (0 for
+// a write that wrote nothing without saying why).
+bool TextFile::WriteOut(FileOperation, const Where&, int& error) {
+  const char* data = buffer_.get();
+  std::size_t left = position_;
+  while (left > 0) {
+    ssize_t n = ::write(fd_, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      position_ = 0;  // what could not be written is lost either way
+      return false;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  position_ = 0;
+  return true;
+}
+
+void TextFile::CloseForReopen(FileOperation operation, const Where& where) {
+  if (mode_ == Mode::kClosed) return;
+  int error = 0;
+  bool written = mode_ != Mode::kWriting || WriteOut(operation, where, error);
+  int close_error = CloseDescriptor(fd_);
+  fd_ = -1;
+  mode_ = Mode::kClosed;
+  if (!written) FailWithErrno(error, operation, where);
+  if (close_error != 0) FailWithErrno(close_error, operation, where);
+}
+
+void TextFile::OpenRead(Where where) {
+  CloseForReopen(FileOperation::kOpenRead, where);
+  // Non-blocking, so that a FIFO in the file's place cannot hang the open.
+  int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) FailWithErrno(errno, FileOperation::kOpenRead, where);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    int error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+    ::close(fd);
+    FailWithErrno(error, FileOperation::kOpenRead, where);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(std::max(kReadBufferSize, kWriteBufferSize));
+  fd_ = fd;
+  mode_ = Mode::kReading;
+  position_ = end_ = 0;
+  no_more_ = false;
+}
+
+int TextFile::OpenForWriting(bool create, FileOperation operation, const Where& where) {
+  CloseForReopen(operation, where);
+  // The file is opened without following a link and without truncating;
+  // only once it is known to be a plain file of one name is it changed.
+  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0);
+  int fd = ::open(name_.c_str(), flags, 0666);
+  if (fd < 0) {
+    // A read-only file opens for neither reading-and-writing nor writing.
+    FailWithErrno(errno, operation, where);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+    ::close(fd);
+    Fail(runtime_error::kAccessDenied, operation, where);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(std::max(kReadBufferSize, kWriteBufferSize));
+  return fd;
+}
+
+void TextFile::OpenWrite(Where where) {
+  int fd = OpenForWriting(true, FileOperation::kOpenWrite, where);
+  if (::ftruncate(fd, 0) != 0) {
+    int error = errno;
+    ::close(fd);
+    FailWithErrno(error, FileOperation::kOpenWrite, where);
+  }
+  fd_ = fd;
+  mode_ = Mode::kWriting;
+  position_ = 0;
+}
+
+void TextFile::OpenAppend(Where where) {
+  int fd = OpenForWriting(false, FileOperation::kOpenAppend, where);
+  auto fail = [&](int error) {
+    ::close(fd);
+    FailWithErrno(error, FileOperation::kOpenAppend, where);
+  };
+  off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size < 0) fail(errno);
+  off_t start = std::max<off_t>(0, size - kAppendScan);
+  char tail[kAppendScan];
+  ssize_t got = ::pread(fd, tail, static_cast<std::size_t>(size - start), start);
+  if (got < 0) fail(errno);
+  if (const void* z = std::memchr(tail, kCtrlZ, static_cast<std::size_t>(got))) {
+    off_t cut = start + (static_cast<const char*>(z) - tail);
+    if (::ftruncate(fd, cut) != 0) fail(errno);
+  }
+  if (::lseek(fd, 0, SEEK_END) < 0) fail(errno);
+  fd_ = fd;
+  mode_ = Mode::kWriting;
+  position_ = 0;
+}
+
+bool TextFile::Fill(FileOperation operation, const Where& where) {
+  if (no_more_) return false;
+  // Keep what is left of the buffer, read behind it.
+  std::size_t left = end_ - position_;
+  if (left > 0 && position_ > 0) std::memmove(buffer_.get(), buffer_.get() + position_, left);
+  position_ = 0;
+  end_ = left;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.get() + end_, kReadBufferSize - end_);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) FailWithErrno(errno, operation, where);
+  if (n == 0) {
+    no_more_ = true;
+    return false;
+  }
+  // Nothing after a Ctrl-Z is ever text: the buffer simply ends there.
+  const char* fresh = buffer_.get() + end_;
+  if (const void* z = std::memchr(fresh, kCtrlZ, static_cast<std::size_t>(n))) {
+    end_ += static_cast<std::size_t>(static_cast<const char*>(z) - fresh);
+    no_more_ = true;
+    return end_ > left;
+  }
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+void TextFile::ConsumeLine(Line* line, FileOperation operation, const Where& where) {
+  for (;;) {
+    const char* start = buffer_.get() + position_;
+    std::size_t available = end_ - position_;
+    const void* found = std::memchr(start, kCarriageReturn, available);
+    std::size_t count =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
+    if (line) line->Append(start, count);
+    position_ += count;
+    if (found) {
+      ++position_;  // the CR
+      if (position_ == end_) Fill(operation, where);
+      if (position_ < end_ && buffer_[position_] == kLineFeed) ++position_;
+      return;
+    }
+    if (!Fill(operation, where)) return;  // the text ends without a line end
+  }
+}
+
+void TextFile::ReadLine(Line& line, Where where) {
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kReadLine, where);
+  line.Clear();
+  ConsumeLine(&line, FileOperation::kReadLine, where);
+}
+
+void TextFile::SkipLine(Where where) {
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kSkipLine, where);
+  ConsumeLine(nullptr, FileOperation::kSkipLine, where);
+}
+
+bool TextFile::AtEnd(Where where) {
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kAtEnd, where);
+  if (position_ < end_) return false;
+  return !Fill(FileOperation::kAtEnd, where) && position_ >= end_;
+}
+
+void TextFile::WriteLine(std::string_view line, Where where) {
+  if (mode_ != Mode::kWriting) Fail(runtime_error::kFileNotOpenForWriting, FileOperation::kWriteLine, where);
+  auto put = [&](const char* data, std::size_t size) {
+    while (size > 0) {
+      if (position_ == kWriteBufferSize) {
+        int error = 0;
+        if (!WriteOut(FileOperation::kWriteLine, where, error)) {
+          FailWithErrno(error, FileOperation::kWriteLine, where);
+        }
+      }
+      std::size_t n = std::min(size, kWriteBufferSize - position_);
+      std::memcpy(buffer_.get() + position_, data, n);
+      position_ += n;
+      data += n;
+      size -= n;
+    }
+  };
+  put(line.data(), std::min(line.size(), Line::kMaxLength));
+  put("\r\n", 2);
+}
+
+void TextFile::FlushFile(Where where) {
+  if (mode_ == Mode::kClosed) Fail(runtime_error::kFileNotOpen, FileOperation::kFlushFile, where);
+  if (mode_ != Mode::kWriting) return;
+  int error = 0;
+  if (!WriteOut(FileOperation::kFlushFile, where, error)) {
+    FailWithErrno(error, FileOperation::kFlushFile, where);
+  }
+}
+
+void TextFile::CloseFile(Where where) {
+  if (mode_ == Mode::kClosed) Fail(runtime_error::kFileNotOpen, FileOperation::kCloseFile, where);
+  CloseForReopen(FileOperation::kCloseFile, where);
+}
+
+void TextFile::DeleteFile(Where where) {
+  if (fd_ >= 0) {
+    struct stat open_file {}, named {};
+    if (::fstat(fd_, &open_file) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);
+    if (::lstat(name_.c_str(), &named) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);
+    if (open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino) {
+      // Something else has taken the name since the file was opened.
+      Fail(runtime_error::kAccessDenied, FileOperation::kDeleteFile, where);
+    }
+  }
+  if (::unlink(name_.c_str()) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);
+}
+
+}  // namespace kelmar

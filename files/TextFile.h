@@ -1,0 +1,94 @@
+#pragma once
+// Line-oriented text files in the current directory, as the magazine file
+// and the section file are read and written.
+//
+// Reading: a line ends at CR LF or at a lone CR; a lone LF is an ordinary
+// character; a line is cut after 255 characters (the rest is dropped up to
+// its end); a Ctrl-Z (1Ah) ends the text and is never consumed. At the end,
+// ReadLine gives empty lines without failing.
+// Writing: every line ends with CR LF; output is buffered and written out
+// when the buffer fills, on FlushFile and on CloseFile.
+//
+// Every operation that fails ends the program through the failure stop,
+// with the caller's source line as the place of the report.
+//
+// Files opened for writing (OpenWrite, OpenAppend) must be plain files with
+// a single name: a symbolic link, a hard link, a directory or a device in
+// their place is refused with "access denied" (5), so that an archive can
+// never make the reader overwrite a file of the user's.
+#include <sys/types.h>
+
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "files/FailureStop.h"
+#include "files/Line.h"
+
+namespace kelmar {
+
+class TextFile {
+ public:
+  using Where = std::source_location;
+
+  // A text file bound to a name, closed.
+  explicit TextFile(std::string name);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Every open first closes the file if it is open, writing out pending output.
+  void OpenRead(Where where = Where::current());
+  void OpenWrite(Where where = Where::current());
+  void OpenAppend(Where where = Where::current());
+
+  void ReadLine(Line& line, Where where = Where::current());
+  Line ReadLine(Where where = Where::current()) {
+    Line line;
+    ReadLine(line, where);
+    return line;
+  }
+  void SkipLine(Where where = Where::current());
+  bool AtEnd(Where where = Where::current());
+
+  void WriteLine(std::string_view line, Where where = Where::current());
+  void FlushFile(Where where = Where::current());
+  void CloseFile(Where where = Where::current());
+  // Removes the named file. While the file is open it is removed only if
+  // the name still leads to the very file that is open.
+  void DeleteFile(Where where = Where::current());
+
+  const std::string& Name() const { return name_; }
+  bool IsOpen() const { return mode_ != Mode::kClosed; }
+  bool IsOpenForReading() const { return mode_ == Mode::kReading; }
+  bool IsOpenForWriting() const { return mode_ == Mode::kWriting; }
+
+  // Buffer sizes: large enough that a 100 MB magazine reads in a few
+  // hundred system calls.
+  static constexpr std::size_t kReadBufferSize = 128 * 1024;
+  static constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+ private:
+  enum class Mode { kClosed, kReading, kWriting };
+
+  [[noreturn]] void Fail(int number, FileOperation operation, const Where& where);
+  [[noreturn]] void FailWithErrno(int error, FileOperation operation, const Where& where);
+  void CloseForReopen(FileOperation operation, const Where& where);
+  int OpenForWriting(bool create, FileOperation operation, const Where& where);
+  // Reads more text into the buffer; false when no more is to come.
+  bool Fill(FileOperation operation, const Where& where);
+  // Drops the rest of a line after its first 255 characters, then its end.
+  void ConsumeLine(Line* line, FileOperation operation, const Where& where);
+  bool WriteOut(FileOperation operation, const Where& where, int& error);
+
+  std::string name_;
+  Mode mode_ = Mode::kClosed;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t position_ = 0;  // reading: next character; writing: bytes pending
+  std::size_t end_ = 0;       // reading: end of the valid text in the buffer
+  bool no_more_ = false;      // reading: end of file or Ctrl-Z reached
+};
+
+}  // namespace kelmar

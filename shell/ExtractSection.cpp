@@ -1,0 +1,67 @@
+#include "shell/ExtractSection.h"
+
+#include <string>
+
+#include "files/TextFile.h"
+#include "shell/MagazineFiles.h"
+
+namespace kelmar {
+
+namespace {
+
+// The extraction's files and the line last read, kept for the whole run.
+TextFile& MagazineFile() {
+  static TextFile file(kMagazineFileName);
+  return file;
+}
+TextFile& SectionFile() {
+  static TextFile file(kSectionFileName);
+  return file;
+}
+Line current_line;
+
+}  // namespace
+
+Line MissingSectionNote(const Line& marker) {
+  std::string note = "@X0CThe section @X0E";
+  note += marker.View();
+  note += "@X0C is missing from ";
+  note += kMagazineFileName;
+  note += '.';
+  return Line(note);
+}
+
+void ExtractSection(const Line& marker) {
+  TextFile& magazine = MagazineFile();
+  TextFile& section = SectionFile();
+  magazine.OpenRead();
+  // Created or emptied, and left open for writing at its start.
+  section.OpenWrite();
+  section.OpenRead();
+  section.OpenAppend();
+
+  bool found = false;
+  while (!magazine.AtEnd()) {
+    magazine.ReadLine(current_line);
+    if (current_line == marker) {
+      found = true;
+      break;
+    }
+  }
+  if (found) {
+    while (!magazine.AtEnd()) {
+      magazine.ReadLine(current_line);
+      if (current_line == kEndMarker) break;
+      section.WriteLine(current_line);
+    }
+  } else {
+    section.WriteLine(MissingSectionNote(marker));
+  }
+
+  magazine.FlushFile();
+  section.FlushFile();
+  section.CloseFile();
+  magazine.CloseFile();
+}
+
+}  // namespace kelmar

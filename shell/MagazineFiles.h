@@ -1,0 +1,14 @@
+#pragma once
+// The two files the reader knows by name, both in the current directory.
+
+namespace kelmar {
+
+// The magazine: every screen the reader shows is a section of it. Only
+// ever read.
+inline constexpr char kMagazineFileName[] = "kelmar.dat";
+// Where one section is copied to be shown; the only file the reader writes.
+inline constexpr char kSectionFileName[] = "$$$$$$$$.$$$";
+// The line that ends every section.
+inline constexpr char kEndMarker[] = "=End=";
+
+}  // namespace kelmar

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/TextFile.h"
+#include "tests/support/TempDirectory.h"
+
+namespace kelmar {
+namespace {
+
+using testing::TempDirectory;
+using testing::WriteFile;
+
+// Reads lines until AtEnd, at most a bound, so a fault cannot hang the test.
+std::vector<std::string> ReadAll(TextFile& file) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 1000 && !file.AtEnd(); ++i) lines.emplace_back(file.ReadLine().View());
+  return lines;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(TextFileRead, LineEndsCutsAndCtrlZ) {
+  const std::string long_line(300, 'x');
+  const ReadCase cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"lone CR", "one\rtwo\r", {"one", "two"}},
+      {"lone LF is a character", "one\ntwo\r\n", {"one\ntwo"}},
+      {"CR CR LF gives an empty line", "a\r\r\nb", {"a", "", "b"}},
+      {"LF after CR LF belongs to the next line", "a\r\n\nb\r\n", {"a", "\nb"}},
+      {"last line without end", "one\r\ntwo", {"one", "two"}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"Ctrl-Z ends the text", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+      {"Ctrl-Z at the start", "\x1A" "one\r\n", {}},
+      {"300 characters cut to 255", long_line + "\r\nnext\r\n", {long_line.substr(0, 255), "next"}},
+      {"NUL and high bytes are text", std::string("a\0b\xDB\xFF\r\n", 7), {std::string("a\0b\xDB\xFF", 5)}},
+  };
+  for (const ReadCase& c : cases) {
+    TempDirectory dir;
+    WriteFile("f.txt", c.bytes);
+    TextFile file("f.txt");
+    file.OpenRead();
+    EXPECT_EQ(ReadAll(file), c.lines) << c.name;
+    file.CloseFile();
+  }
+}
+
+TEST(TextFileRead, EndGivesEmptyLinesAndCtrlZIsNeverConsumed) {
+  TempDirectory dir;
+  WriteFile("f.txt", "a\r\n\x1A" "b\r\n");
+  TextFile file("f.txt");
+  file.OpenRead();
+  EXPECT_EQ(file.ReadLine(), "a");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(file.AtEnd());
+    EXPECT_EQ(file.ReadLine(), "");
+  }
+  file.SkipLine();
+  EXPECT_TRUE(file.AtEnd());
+}
+
+TEST(TextFileRead, LinesAcrossBufferBoundaries) {
+  // Lines of every length around the buffer size, CR and LF split across
+  // two reads, long lines cut inside a buffer and across buffers.
+  TempDirectory dir;
+  std::string bytes;
+  std::vector<std::string> expected;
+  const std::size_t buffer = TextFile::kReadBufferSize;
+  for (std::size_t length : {buffer - 1, buffer - 2, std::size_t{10}, buffer + 5, std::size_t{254},
+                             std::size_t{255}, std::size_t{256}, 3 * buffer}) {
+    std::string line(length, static_cast<char>('a' + expected.size()));
+    bytes += line + "\r\n";
+    expected.push_back(line.substr(0, 255));
+  }
+  WriteFile("f.txt", bytes);
+  TextFile file("f.txt");
+  file.OpenRead();
+  EXPECT_EQ(ReadAll(file), expected);
+}
+
+TEST(TextFileRead, SkipLineAndReopenStartsAgain) {
+  TempDirectory dir;
+  WriteFile("f.txt", "1\r\n2\r\n3\r\n");
+  TextFile file("f.txt");
+  file.OpenRead();
+  file.SkipLine();
+  EXPECT_EQ(file.ReadLine(), "2");
+  file.OpenRead();  // an open of an open file starts again
+  EXPECT_EQ(file.ReadLine(), "1");
+}
+
+}  // namespace
+}  // namespace kelmar

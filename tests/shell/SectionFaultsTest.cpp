@@ -1,0 +1,143 @@
+// The failures of an extraction, caused for real in a child process.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "shell/MagazineFiles.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempDirectory.h"
+
+namespace kelmar {
+namespace {
+
+using testing::ReadFile;
+using testing::RunProcess;
+using testing::TempDirectory;
+using testing::WriteFile;
+
+const std::string kDriver = EXTRACT_DRIVER;
+const std::string kMagazine = "=A=\r\n" + std::string(100, 'm') + "\r\n=End=\r\n";
+
+bool HaveProgram(const char* name) {
+  return RunProcess({"sh", "-c", std::string("command -v ") + name + " >/dev/null"}).status == 0;
+}
+
+// Runs the driver as an unprivileged user, so that file permissions hold
+// even when the tests run as root.
+std::vector<std::string> AsNobody(std::vector<std::string> argv) {
+  if (::geteuid() != 0) return argv;
+  std::vector<std::string> full = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  full.insert(full.end(), argv.begin(), argv.end());
+  return full;
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void()> setup;
+  std::vector<std::string> argv;
+  int status;
+  const char* operation;  // SSSS of the place
+};
+
+TEST(SectionFaults, EachFailureStopsWithItsReport) {
+  const FaultCase cases[] = {
+      {"missing magazine", [] { std::filesystem::remove(kMagazineFileName); }, {kDriver, "=A="}, 2, "0001"},
+      {"section file read-only",
+       [] {
+         WriteFile(kSectionFileName, "old");
+         std::filesystem::permissions(kSectionFileName, std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::others_read);
+       },
+       AsNobody({kDriver, "=A="}), 5, "0002"},
+      {"section file is a directory", [] { std::filesystem::create_directory(kSectionFileName); },
+       {kDriver, "=A="}, 5, "0002"},
+      {"section file is a symbolic link",
+       [] { WriteFile("precious", "keep"); std::filesystem::create_symlink("precious", kSectionFileName); },
+       {kDriver, "=A="}, 5, "0002"},
+      {"section file is a hard link",
+       [] { WriteFile("precious", "keep"); std::filesystem::create_hard_link("precious", kSectionFileName); },
+       {kDriver, "=A="}, 5, "0002"},
+      {"magazine unreadable",
+       [] { std::filesystem::permissions(kMagazineFileName, std::filesystem::perms::owner_write); },
+       AsNobody({kDriver, "=A="}), 5, "0001"},
+      {"directory not writable",
+       [] { std::filesystem::permissions(".", std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec); },
+       AsNobody({kDriver, "=A="}), 5, "0002"},
+  };
+  for (const FaultCase& c : cases) {
+    TempDirectory dir;
+    WriteFile(kMagazineFileName, kMagazine);
+    if (::geteuid() == 0) ::chown(kMagazineFileName, 65534, 65534);
+    c.setup();
+    auto result = RunProcess(c.argv);
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << result.output;
+    EXPECT_TRUE(result.output.starts_with("Runtime error " + std::string(c.status < 10 ? "00" : "") +
+                                          std::to_string(c.status) + " at " + c.operation + ":"))
+        << c.name << ": " << result.output;
+    EXPECT_TRUE(result.output.ends_with(".\r\n")) << c.name;
+    std::filesystem::permissions(".", std::filesystem::perms::owner_all);
+    if (std::filesystem::exists(kMagazineFileName)) {
+      std::filesystem::permissions(kMagazineFileName, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add);
+    }
+    if (std::filesystem::exists(kMagazineFileName)) {
+      EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine) << c.name;
+    }
+    if (std::filesystem::exists("precious")) {
+      EXPECT_EQ(ReadFile("precious"), "keep") << c.name;
+    }
+  }
+}
+
+TEST(SectionFaults, FullDiskIsDiskWriteError) {
+  TempDirectory dir;
+  WriteFile(kMagazineFileName, kMagazine);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{50, 50};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execl(kDriver.c_str(), kDriver.c_str(), "=A=", nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
+}
+
+TEST(SectionFaults, NoFreeDescriptorsIsTooManyOpenFiles) {
+  TempDirectory dir;
+  WriteFile(kMagazineFileName, kMagazine);
+  // The driver leaves room for the magazine only: the section file finds
+  // no descriptor left.
+  auto result = RunProcess({kDriver, "=A=", "--one-descriptor-left"});
+  EXPECT_EQ(result.status, 4) << result.output;
+  EXPECT_TRUE(result.output.starts_with("Runtime error 004 at 0002:")) << result.output;
+}
+
+TEST(SectionFaults, FailingWriteAtTheFlushIsDiskWriteError) {
+  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  TempDirectory dir;
+  WriteFile(kMagazineFileName, kMagazine);
+  WriteFile(kSectionFileName, "");  // strace follows a path that exists when it starts
+  auto result = RunProcess({"strace", "-o", "/dev/null", "-P", kSectionFileName, "-e",
+                            "inject=write:error=ENOSPC:when=1", kDriver, "=A="});
+  EXPECT_EQ(result.status, 101) << result.output;
+  EXPECT_TRUE(result.output.starts_with("Runtime error 101 at 0008:")) << result.output;
+  EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
+}
+
+}  // namespace
+}  // namespace kelmar
