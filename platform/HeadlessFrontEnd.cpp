@@ -32,6 +32,7 @@ void HeadlessFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
         keyboard.Push(step.key);
       }
       last_step_time_ = clock_.Now();
+      frames_before_step_.push_back(frames_.size());
       ++next_;
       return;
     }
@@ -45,6 +46,15 @@ const Frame* HeadlessFrontEnd::FrameAt(Milliseconds t) const {
                              [](Milliseconds time, const Frame& f) { return time < f.time; });
   if (it == frames_.begin()) return nullptr;
   return &*(it - 1);
+}
+
+}  // namespace kelmar
+
+namespace kelmar {
+
+const Frame* HeadlessFrontEnd::FrameBeforeStep(std::size_t i) const {
+  if (i >= frames_before_step_.size() || frames_before_step_[i] == 0) return nullptr;
+  return &frames_[frames_before_step_[i] - 1];
 }
 
 }  // namespace kelmar

@@ -55,6 +55,8 @@ class HeadlessFrontEnd final : public FrontEnd {
   const std::vector<Frame>& Frames() const { return frames_; }
   // The frame on screen at time t: the last one presented at or before it.
   const Frame* FrameAt(Milliseconds t) const;
+  // The frame on screen when script step i was delivered (nullptr if none yet).
+  const Frame* FrameBeforeStep(std::size_t i) const;
   int Beeps() const { return beeps_; }
   bool ScriptDone() const { return next_ >= script_.size(); }
 
@@ -64,6 +66,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   std::size_t next_ = 0;
   Milliseconds last_step_time_ = 0;
   std::vector<Frame> frames_;
+  std::vector<std::size_t> frames_before_step_;
   int beeps_ = 0;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+// The article pager: shows a text file 24 rows at a time and moves through
+// it with the cursor and paging keys until Q, q, Esc or Enter. It fades the
+// screen out before it draws, in once the first page is drawn, and out again
+// when it ends, leaving the screen cleared and black.
+//
+// It keeps 30 lines of the file in memory, whatever the file's length:
+// every move reads the file again from its first line.
+#include <cstdint>
+#include <string>
+
+#include "screens/Console.h"
+
+namespace kelmar {
+
+// Line counts and top offsets. Wide enough that any article can be read to
+// its end; signed, because End and Home make the offset negative on a file
+// shorter than a page.
+using PagerLineCount = std::int64_t;
+
+constexpr int kPageRows = 24;
+
+// What one move does to the top offset of a file of so many lines. When the
+// test of Down, Right or Page Down fails, refill is false: the page stays.
+struct PagerMove {
+  bool refill;         // false: the page buffer is not read again
+  PagerLineCount top;  // the new top offset
+};
+// The movement keys by scan code; any other scan code is no move.
+bool IsPagerMovementKey(std::uint8_t scan_code);
+PagerMove MovePage(std::uint8_t scan_code, PagerLineCount top, PagerLineCount lines);
+
+void PageFile(Console& console, const std::string& name);
+
+}  // namespace kelmar
