@@ -4,11 +4,23 @@
 
 namespace kelmar {
 
-ScriptStep Key(std::uint8_t character) { return {ScriptStep::Kind::kKey, Plain(character)}; }
-ScriptStep ExtendedKey(std::uint8_t scan_code) {
-  return {ScriptStep::Kind::kKey, Extended(scan_code)};
+ScriptStep Key(std::uint8_t character) {
+  ScriptStep step;
+  step.key = Plain(character);
+  return step;
 }
-ScriptStep Break() { return {ScriptStep::Kind::kBreak, {}}; }
+
+ScriptStep ExtendedKey(std::uint8_t scan_code) {
+  ScriptStep step;
+  step.key = Extended(scan_code);
+  return step;
+}
+
+ScriptStep Break() {
+  ScriptStep step;
+  step.kind = ScriptStep::Kind::kBreak;
+  return step;
+}
 
 void HeadlessFrontEnd::Present(const VideoMemory& video, const Dac& dac) {
   Frame frame;
@@ -31,6 +43,7 @@ void HeadlessFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       } else {
         keyboard.Push(step.key);
       }
+      if (step.on_deliver) step.on_deliver();
       last_step_time_ = clock_.Now();
       frames_before_step_.push_back(frames_.size());
       ++next_;

@@ -4,6 +4,7 @@
 // person would have seen at any moment of a run.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ScriptStep {
   // typed ahead). False: it arrives as soon as its time has come, even in
   // the middle of a fade.
   bool when_idle = true;
+  // Runs as the step is delivered: lets a test change the world mid-run
+  // (remove a file, look at the screen).
+  std::function<void()> on_deliver;
 };
 
 // Script helpers.

@@ -23,6 +23,10 @@ HscFault HscRenderer::Load(std::span<const std::uint8_t> module) {
 }
 
 void HscRenderer::Start() {
+  if (!loaded_) {
+    Silence();
+    return;
+  }
   player_.rewind(0);
   units_to_tick_ = 0;
   ticks_ = 0;
@@ -40,6 +44,10 @@ void HscRenderer::Tick() {
 }
 
 void HscRenderer::Render(std::int16_t* frames, int count) {
+  if (!loaded_) {
+    std::fill_n(frames, static_cast<std::ptrdiff_t>(count) * kChannels, std::int16_t{0});
+    return;
+  }
   while (count > 0) {
     if (units_to_tick_ <= 0) {
       Tick();

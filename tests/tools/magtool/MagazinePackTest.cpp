@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "tests/tools/PackFromMemory.h"
+#include "tests/tools/magtool/PackFromMemory.h"
 #include "tools/magtool/SourceError.h"
 
 namespace kelmar {

@@ -1,0 +1,57 @@
+#pragma once
+// The article menu: twelve entries, nine of them visible on rows 12 to 20,
+// the highlighted one always on row 16. Down and Up rotate the list through
+// the highlight, wrapping around in both directions.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screens/Console.h"
+
+namespace kelmar {
+
+constexpr int kMenuEntries = 12;
+constexpr int kVisibleEntries = 9;
+constexpr int kQuitPosition = 4;
+
+struct ArticleEntry {
+  std::string_view title;   // 25 characters, spaces included
+  std::string_view marker;  // empty for QUIT
+};
+
+// Positions 1 to 12 are entries 0 to 11.
+extern const std::array<ArticleEntry, kMenuEntries> ArticleTable;
+
+struct MenuState {
+  int Selection = 0;                                // position 1..12 of the highlight
+  std::array<std::string, kMenuEntries> ShownTitles;  // in the order shown; 1..9 visible
+  std::array<std::string, kMenuEntries> TitleCopy;    // equal to ShownTitles between keys
+};
+
+struct MenuAction {
+  enum class Kind { kIgnored, kMoved, kOpenArticle, kQuit } kind = Kind::kIgnored;
+  std::string_view marker;  // the section to open, for kOpenArticle
+};
+
+// The reader's one menu state.
+extern MenuState Menu;
+
+void InitMenu(MenuState& menu);
+// Judges one character as GetKey returns it: capital P (also the scan code
+// of Down) rotates down, capital H (Up) rotates up, q and Q (PgDn, Alt+F10)
+// and Esc quit, Enter opens the highlighted article or quits on QUIT.
+MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key);
+// Draws the nine visible entries at their places in their colours.
+void DrawMenu(Console& console, const MenuState& menu);
+
+// Whether ShownTitles entry k holds the title of position
+// ((Selection + k - 6) mod 12) + 1 for every k, and TitleCopy equals it.
+bool MenuInvariantHolds(const MenuState& menu);
+
+// Convenience over the one menu state.
+inline void InitMenu() { InitMenu(Menu); }
+inline MenuAction HandleMenuKey(std::uint8_t key) { return HandleMenuKey(Menu, key); }
+inline void DrawMenu(Console& console) { DrawMenu(console, Menu); }
+
+}  // namespace kelmar

@@ -1,0 +1,25 @@
+#pragma once
+// The reader from start to end: the tune, the cover, the menu loop with its
+// articles, the goodbye screen.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/Machine.h"
+#include "platform/MusicPlayer.h"
+#include "tunes/SongTable.h"
+
+namespace kelmar {
+
+using Songs = std::array<std::span<const std::uint8_t>, kSongCount>;
+
+// The song number for a time of day: a generator seeded from it once.
+int ChooseSong(const TimeOfDay& time);
+
+// Runs the whole reader on the machine and ends the program with status 0
+// (through EndProgram) after the goodbye screen; a file failure or a break
+// ends it earlier.
+[[noreturn]] void RunReader(Machine& machine, const MusicPlayerFactory& create_player,
+                            const Songs& songs = SongTable);
+
+}  // namespace kelmar

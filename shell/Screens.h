@@ -1,0 +1,16 @@
+#pragma once
+// The two ways a section of the magazine reaches the screen.
+#include "files/Line.h"
+#include "screens/Console.h"
+
+namespace kelmar {
+
+// The section shown in the pager; returns with the screen cleared and black.
+void ShowArticle(Console& console, const Line& marker);
+// The section painted once from the cursor down, as a background.
+void PaintScreen(Console& console, const Line& marker);
+// A black full block in the top-left cell, with the cursor resting on it,
+// where the VGA's cursor (drawn in the cell's foreground) cannot be seen.
+void BlankCorner(Console& console);
+
+}  // namespace kelmar

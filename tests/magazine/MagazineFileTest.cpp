@@ -1,0 +1,140 @@
+// The built magazine file holds what the reader asks for, in a form it reads
+// as intended: every section once with its end, colour codes it understands,
+// lines that fit its line buffer and the screen, and art that fits the rows
+// it is drawn on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelmar {
+namespace {
+
+const char* const kMarkers[] = {
+    "=Cover=",  "=Matrix=", "=Goodbye=", "=intro8=",  "=tv-retro=", "=tv-www=",   "=tv-cndr=",
+    "=tv-edch=", "=x_rpst=", "=tv-net=",  "=qa-cmint=", "=hirev=",    "=ansirev=", "=vo-scene=",
+};
+const char* const kArtScreens[] = {"=Cover=", "=Matrix=", "=Goodbye="};
+
+std::string ReadMagazine() {
+  std::ifstream in(KELMAR_MAGAZINE_FILE, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The text the reader reads: everything before the first Ctrl-Z.
+std::string Text() {
+  std::string bytes = ReadMagazine();
+  return bytes.substr(0, bytes.find('\x1A'));
+}
+
+// The lines of the text, ended by CR LF or a lone CR as the reader ends them.
+std::vector<std::string> Lines() {
+  std::string text = Text();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t cr = std::min(text.find('\r', start), text.size());
+    lines.push_back(text.substr(start, cr - start));
+    start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+// A section's body lines: after the first line equal to the marker, up to the first "=End=".
+std::vector<std::string> Body(const std::vector<std::string>& lines, const std::string& marker) {
+  auto first = std::find(lines.begin(), lines.end(), marker);
+  if (first == lines.end()) return {};
+  auto end = std::find(first + 1, lines.end(), std::string("=End="));
+  return {first + 1, end};
+}
+
+// What a line shows: its characters without the colour codes, walked the way
+// the renderer walks them. Malformed codes are counted in `malformed`.
+std::string Visible(const std::string& line, int& malformed) {
+  std::string shown;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] != '@') {
+      shown += line[i++];
+    } else if (i + 1 < line.size() && line[i + 1] == 'X') {
+      bool background = i + 2 < line.size() && line[i + 2] >= '0' && line[i + 2] <= '7';
+      char f = i + 3 < line.size() ? line[i + 3] : ' ';
+      bool foreground = (f >= '0' && f <= '9') || (f >= 'A' && f <= 'F');
+      if (!background || !foreground) ++malformed;
+      i += 4;
+    } else {
+      shown += line.substr(i, 2);  // "@" and the character after it, both shown
+      i += 2;
+    }
+  }
+  return shown;
+}
+
+int VisibleWidth(const std::string& line) {
+  int malformed = 0;
+  return static_cast<int>(Visible(line, malformed).size());
+}
+
+TEST(MagazineFile, HoldsEverySectionTheReaderAsksForOnceWithItsEnd) {
+  std::vector<std::string> lines = Lines();
+  ASSERT_FALSE(lines.empty()) << "no magazine at " << KELMAR_MAGAZINE_FILE;
+  for (const std::string marker : kMarkers) {
+    auto first = std::find(lines.begin(), lines.end(), marker);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), marker), 1) << marker;
+    EXPECT_NE(std::find(first, lines.end(), std::string("=End=")), lines.end())
+        << marker << " has no =End= after it";
+  }
+}
+
+TEST(MagazineFile, EndsEveryLineWithCrLf) {
+  std::string text = Text();
+  for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+    EXPECT_TRUE(i > 0 && text[i - 1] == '\r')
+        << "LF without CR at byte " << i << ", line " << std::count(text.begin(), text.begin() + i, '\r') + 1;
+  }
+}
+
+TEST(MagazineFile, ColourCodesAreWellFormedAndNoneShows) {
+  std::vector<std::string> lines = Lines();
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    int malformed = 0;
+    std::string shown = Visible(lines[n], malformed);
+    EXPECT_EQ(malformed, 0) << "line " << n + 1 << ": " << lines[n];
+    EXPECT_EQ(shown.find("@X"), std::string::npos) << "line " << n + 1 << " shows a code: " << lines[n];
+  }
+}
+
+TEST(MagazineFile, LinesFitTheReaderAndTheScreen) {
+  std::vector<std::string> lines = Lines();
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    EXPECT_LE(lines[n].size(), 255u) << "line " << n + 1 << " is cut when read";
+    // 81 characters or more wrap onto the next row, which the next line then overwrites.
+    EXPECT_LE(VisibleWidth(lines[n]), 80) << "line " << n + 1 << " wraps: " << lines[n];
+    // Bell, backspace and line feed act on the console instead of showing their glyphs.
+    EXPECT_EQ(lines[n].find_first_of("\x07\x08\x0A"), std::string::npos)
+        << "line " << n + 1 << " holds a control character: " << lines[n];
+  }
+}
+
+TEST(MagazineFile, ArtScreensFitRowsOneToTwentyFour) {
+  std::vector<std::string> lines = Lines();
+  for (const std::string marker : kArtScreens) {
+    std::vector<std::string> body = Body(lines, marker);
+    // A 25th line would scroll the painted menu background, or page the cover.
+    EXPECT_LE(body.size(), 24u) << marker;
+    for (std::size_t n = 0; n < body.size(); ++n) {
+      // 80 characters would carry the cursor past the row and leave the next one blank.
+      EXPECT_LE(VisibleWidth(body[n]), 79) << marker << " row " << n + 1;
+    }
+  }
+  EXPECT_EQ(Body(lines, "=Cover=").size(), 24u);
+  EXPECT_EQ(Body(lines, "=Matrix=").size(), 24u);
+}
+
+}  // namespace
+}  // namespace kelmar

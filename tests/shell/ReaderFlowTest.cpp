@@ -1,0 +1,231 @@
+// The whole reader, headless: scripted keys, a virtual clock, every frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "palette/Fader.h"
+#include "platform/HeadlessFrontEnd.h"
+#include "platform/Keyboard.h"
+#include "platform/ProgramEnd.h"
+#include "platform/RestoreRegistry.h"
+#include "shell/ArticleMenu.h"
+#include "shell/MagazineFiles.h"
+#include "shell/ProgramFlow.h"
+#include "tests/support/ScreenText.h"
+#include "tests/support/TempDirectory.h"
+
+namespace kelmar {
+namespace {
+
+using testing::ReadFile;
+using testing::RowTrimmed;
+using testing::TempDirectory;
+using testing::WriteFile;
+
+std::string Section(const std::string& marker, const std::vector<std::string>& body) {
+  std::string text = marker + "\r\n";
+  for (const auto& line : body) text += line + "\r\n";
+  return text + "=End=\r\n";
+}
+
+std::string Magazine(int background_lines = 3) {
+  std::vector<std::string> background;
+  for (int i = 1; i <= background_lines; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "@X02back%02d", i);
+    background.push_back(line);
+  }
+  std::string text = "A test magazine.\r\n";
+  text += Section("=Cover=", {"@X1Fcover"});
+  text += Section("=Matrix=", background);
+  text += Section("=Goodbye=", {"bye"});
+  for (const ArticleEntry& entry : ArticleTable) {
+    if (!entry.marker.empty()) text += Section(std::string(entry.marker), {"article " + std::string(entry.marker)});
+  }
+  return text;
+}
+
+struct ReaderRun {
+  TempDirectory dir;
+  VirtualClock clock{0, {13, 37, 5, 42}};
+  HeadlessFrontEnd front{clock};
+  Machine machine{front};
+  SilentMusicPlayer* player = nullptr;
+  std::string report;
+  int status = -1;
+
+  explicit ReaderRun(const std::string& magazine) {
+    if (!magazine.empty()) WriteFile(kMagazineFileName, magazine);
+  }
+  void Run(std::vector<ScriptStep> script) {
+    for (auto& step : script) front.Append(step);
+    ScopedProgramEndHooks hooks(CapturingHooks(report));
+    try {
+      RunReader(machine, [this] {
+        auto created = std::make_unique<SilentMusicPlayer>();
+        player = created.get();
+        return created;
+      });
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+  }
+  // Indices of the frames that show a row's text.
+  std::vector<std::size_t> FramesShowing(int row, const std::string& text) const {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < front.Frames().size(); ++i) {
+      if (RowTrimmed(front.Frames()[i].cells, row).find(text) != std::string::npos) found.push_back(i);
+    }
+    return found;
+  }
+};
+
+const std::string kIntro = "      Issue #8 Intro";
+
+TEST(ReaderFlow, CoverMenuArticleAndGoodbyeInOrder) {
+  ReaderRun run(Magazine());
+  run.Run({Key('q'), ExtendedKey(scan::kDown), ExtendedKey(scan::kUp), Key(13), Key('q'), Key(27), Key('q')});
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(run.report, "");
+
+  const auto& frames = run.front.Frames();
+  // The cover is the first screen, the goodbye the last.
+  auto cover = run.FramesShowing(1, "cover");
+  auto menu = run.FramesShowing(16, kIntro);
+  auto article = run.FramesShowing(1, "article =intro8=");
+  auto goodbye = run.FramesShowing(1, "bye");
+  ASSERT_FALSE(cover.empty());
+  ASSERT_FALSE(menu.empty());
+  ASSERT_FALSE(article.empty());
+  ASSERT_FALSE(goodbye.empty());
+  EXPECT_LT(cover.back(), menu.front());
+  EXPECT_LT(menu.back(), goodbye.front());
+  EXPECT_LT(article.front(), goodbye.front());
+
+  // After a pager the menu comes up from black in 64 steps of 10 ms.
+  const Frame& first_menu = frames[menu.front()];
+  EXPECT_EQ(first_menu.colours[15], Rgb888{});
+  EXPECT_EQ(frames[menu.front() + 63].colours[15], (Rgb888{255, 255, 255}));
+  EXPECT_EQ(frames[menu.front() + 63].time - first_menu.time, 630);
+  for (std::size_t i : menu) {
+    EXPECT_EQ(frames[i].cells[0], (Cell{219, MakeAttribute(0, 0)})) << "frame " << i;  // the corner
+    EXPECT_EQ(RowTrimmed(frames[i].cells, 1).substr(1), "ack01") << "frame " << i;
+  }
+  // The menu painted over the background's rows.
+  EXPECT_EQ(frames[menu.front()].cells[15 * 80 + 51].attribute, MakeAttribute(0, 2));
+
+  // The end: section file gone, palette restored, cursor at (1,20), a black
+  // block at (1,16), the tune stopped.
+  EXPECT_FALSE(std::filesystem::exists(kSectionFileName));
+  EXPECT_EQ(frames.back().colours[7], (Rgb888{170, 170, 170}));
+  EXPECT_EQ(frames.back().cursor, (CursorPosition{1, 20}));
+  EXPECT_EQ(frames.back().cells[15 * 80], (Cell{219, MakeAttribute(0, 0)}));
+  for (int row = 1; row <= 25; ++row) {
+    if (row != 16) {
+      EXPECT_EQ(RowTrimmed(frames.back().cells, row), "") << row;
+    }
+  }
+  ASSERT_NE(run.player, nullptr);
+  EXPECT_TRUE(run.player->HasSong());
+  EXPECT_FALSE(run.player->IsPlaying());
+  EXPECT_EQ(run.player->Song().data(), SongTable[ChooseSong({13, 37, 5, 42})].data());
+  EXPECT_EQ(RestoreStepCount(), 0);
+}
+
+TEST(ReaderFlow, MovingThroughTheMenuTouchesNeitherPaletteNorFiles) {
+  ReaderRun run(Magazine());
+  const std::string magazine = Magazine();
+  std::uint64_t dac_writes = 0;
+  ScriptStep down = ExtendedKey(scan::kDown);
+  // From the first Down on the magazine is gone: any file access would stop.
+  down.on_deliver = [&] {
+    std::filesystem::remove(kMagazineFileName);
+    dac_writes = run.machine.dac.Writes();
+  };
+  ScriptStep quit = Key('q');
+  quit.on_deliver = [&] {
+    EXPECT_EQ(run.machine.dac.Writes(), dac_writes);
+    WriteFile(kMagazineFileName, magazine);
+  };
+  std::vector<ScriptStep> script = {Key('q'), down};
+  for (std::uint8_t key : {'P', 'H', 'p', 'h', 'x'}) script.push_back(Key(key));
+  for (std::uint8_t scan_code : {scan::kLeft, scan::kRight, scan::kHome, scan::kEnd, scan::kPageUp}) {
+    script.push_back(ExtendedKey(scan_code));
+  }
+  script.push_back(quit);
+  script.push_back(Key('q'));
+  run.Run(script);
+  EXPECT_EQ(run.status, 0) << run.report;
+  // The highlight moved once down (Down, P, H: one step from the start).
+  auto after = run.FramesShowing(16, " Ed's Choice: Gravelight");
+  EXPECT_FALSE(after.empty());
+}
+
+TEST(ReaderFlow, EnterOnQuitGoesStraightToGoodbye) {
+  ReaderRun run(Magazine());
+  run.Run({Key('q'), ExtendedKey(scan::kUp), Key(13), Key('q')});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(run.FramesShowing(1, "bye").empty());
+  EXPECT_TRUE(run.FramesShowing(1, "article").empty());
+}
+
+TEST(ReaderFlow, PgDnAndAltF10QuitLikeQ) {
+  for (std::uint8_t scan_code : {scan::kPageDown, scan::kAltF10}) {
+    ReaderRun run(Magazine());
+    run.Run({Key('q'), ExtendedKey(scan_code), Key('q')});
+    EXPECT_EQ(run.status, 0) << int(scan_code);
+    EXPECT_TRUE(run.front.ScriptDone());
+  }
+}
+
+TEST(ReaderFlow, LongBackgroundScrollsUnderTheEntries) {
+  ReaderRun run(Magazine(30));
+  run.Run({Key('q'), Key('q'), Key('q')});
+  ASSERT_EQ(run.status, 0);
+  auto menu = run.FramesShowing(16, kIntro);
+  ASSERT_FALSE(menu.empty());
+  const Frame& frame = run.front.Frames()[menu.back()];
+  // Six lines scrolled away: row 1 shows line 7 (its first cell blanked),
+  // row 24 line 30, row 25 the blank of the last line end.
+  EXPECT_EQ(RowTrimmed(frame.cells, 1).substr(1), "ack07");
+  EXPECT_EQ(RowTrimmed(frame.cells, 24), "back30");
+  EXPECT_EQ(RowTrimmed(frame.cells, 25), "");
+  EXPECT_EQ(RowTrimmed(frame.cells, 13), "back19" + std::string(45, ' ') + "   Scene Website Reviews");
+}
+
+TEST(ReaderFlow, MissingMagazineStopsAfterTheTuneStartedAndTheScreenCleared) {
+  ReaderRun run("");
+  run.machine.video.At(5, 5).glyph = 'x';  // whatever the screen showed before
+  run.Run({});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.report.starts_with("Runtime error 002 at 0001:")) << run.report;
+  EXPECT_EQ(RowTrimmed(run.machine.video, 5), "");
+  ASSERT_NE(run.player, nullptr);
+  EXPECT_TRUE(run.player->HasSong());
+  EXPECT_FALSE(run.player->IsPlaying());  // stopped by the restore steps
+}
+
+TEST(ReaderFlow, BreakInTheMenuEndsWith255AndStopsTheTune) {
+  ReaderRun run(Magazine());
+  run.Run({Key('q'), Break()});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.report, "^C\r\n");
+  EXPECT_TRUE(std::filesystem::exists(kSectionFileName));  // no shutdown step ran
+  EXPECT_FALSE(run.player->IsPlaying());
+}
+
+TEST(ReaderFlow, SongChoiceDependsOnTheTimeOfDay) {
+  std::vector<int> seen(kSongCount);
+  for (int second = 0; second < 60; ++second) {
+    int song = ChooseSong({12, 0, second, 0});
+    ASSERT_GE(song, 0);
+    ASSERT_LT(song, kSongCount);
+    ++seen[song];
+  }
+  for (int song = 0; song < kSongCount; ++song) EXPECT_GT(seen[song], 0) << song;
+}
+
+}  // namespace
+}  // namespace kelmar
