@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "files/ErrorNumbers.h"
 
@@ -26,6 +27,16 @@ int CloseDescriptor(int fd) {
 }
 
 }  // namespace
+
+constexpr std::align_val_t kBufferAlignment{4096};
+
+void TextFile::AlignedFree::operator()(char* p) const { ::operator delete[](p, kBufferAlignment); }
+
+void TextFile::EnsureBuffer() {
+  if (buffer_) return;
+  std::size_t size = std::max(kReadBufferSize, kWriteBufferSize);
+  buffer_.reset(static_cast<char*>(::operator new[](size, kBufferAlignment)));
+}
 
 TextFile::TextFile(std::string name) : name_(std::move(name)) {}
 
@@ -90,7 +101,7 @@ void TextFile::OpenRead(Where where) {
     FailWithErrno(error, FileOperation::kOpenRead, where);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (!buffer_) buffer_ = std::make_unique<char[]>(std::max(kReadBufferSize, kWriteBufferSize));
+  EnsureBuffer();
   fd_ = fd;
   mode_ = Mode::kReading;
   position_ = end_ = 0;
@@ -113,7 +124,7 @@ int TextFile::OpenForWriting(bool create, FileOperation operation, const Where& 
     Fail(runtime_error::kAccessDenied, operation, where);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (!buffer_) buffer_ = std::make_unique<char[]>(std::max(kReadBufferSize, kWriteBufferSize));
+  EnsureBuffer();
   return fd;
 }
 
@@ -208,7 +219,7 @@ void TextFile::SkipLine(Where where) {
   ConsumeLine(nullptr, FileOperation::kSkipLine, where);
 }
 
-bool TextFile::AtEnd(Where where) {
+bool TextFile::AtEndSlow(const Where& where) {
   if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kAtEnd, where);
   if (position_ < end_) return false;
   return !Fill(FileOperation::kAtEnd, where) && position_ >= end_;

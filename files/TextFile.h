@@ -50,7 +50,10 @@ class TextFile {
     return line;
   }
   void SkipLine(Where where = Where::current());
-  bool AtEnd(Where where = Where::current());
+  bool AtEnd(Where where = Where::current()) {
+    if (mode_ == Mode::kReading && position_ < end_) return false;  // the common case, inline
+    return AtEndSlow(where);
+  }
 
   void WriteLine(std::string_view line, Where where = Where::current());
   void FlushFile(Where where = Where::current());
@@ -65,8 +68,8 @@ class TextFile {
   bool IsOpenForWriting() const { return mode_ == Mode::kWriting; }
 
   // Buffer sizes: large enough that a 100 MB magazine reads in a few
-  // hundred system calls.
-  static constexpr std::size_t kReadBufferSize = 128 * 1024;
+  // hundred system calls, small enough to stay in the processor's cache.
+  static constexpr std::size_t kReadBufferSize = 256 * 1024;
   static constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
  private:
@@ -78,6 +81,7 @@ class TextFile {
   int OpenForWriting(bool create, FileOperation operation, const Where& where);
   // Reads more text into the buffer; false when no more is to come.
   bool Fill(FileOperation operation, const Where& where);
+  bool AtEndSlow(const Where& where);
   // Drops the rest of a line after its first 255 characters, then its end.
   void ConsumeLine(Line* line, FileOperation operation, const Where& where);
   bool WriteOut(FileOperation operation, const Where& where, int& error);
@@ -85,7 +89,13 @@ class TextFile {
   std::string name_;
   Mode mode_ = Mode::kClosed;
   int fd_ = -1;
-  std::unique_ptr<char[]> buffer_;
+  // Page-aligned: the kernel copies into an aligned buffer several times
+  // faster than into one that is not.
+  struct AlignedFree {
+    void operator()(char* p) const;
+  };
+  std::unique_ptr<char[], AlignedFree> buffer_;
+  void EnsureBuffer();
   std::size_t position_ = 0;  // reading: next character; writing: bytes pending
   std::size_t end_ = 0;       // reading: end of the valid text in the buffer
   bool no_more_ = false;      // reading: end of file or Ctrl-Z reached

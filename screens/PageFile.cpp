@@ -11,11 +11,14 @@ namespace kelmar {
 
 namespace {
 
-constexpr int kPageBufferLines = 30;
 constexpr std::uint8_t kFadeStepDelay = 10;
 constexpr std::uint8_t kEscape = 27, kEnter = 13;
 
-using PageBuffer = std::array<Line, kPageBufferLines + 1>;  // entries 1..30
+bool IsLeavingKey(std::uint8_t key) {
+  return key == 'Q' || key == kEscape || key == 'q' || key == kEnter;
+}
+
+}  // namespace
 
 void DrawPage(Console& console, const PageBuffer& page) {
   for (int row = 1; row <= kPageRows; ++row) {
@@ -24,16 +27,10 @@ void DrawPage(Console& console, const PageBuffer& page) {
   }
 }
 
-void Refill(TextFile& file, PageBuffer& page, PagerLineCount top) {
+void RefillPage(TextFile& file, PageBuffer& page, PagerLineCount top) {
   for (PagerLineCount i = 0; i < top; ++i) file.SkipLine();
   for (int row = 1; row <= kPageRows; ++row) file.ReadLine(page[row]);
 }
-
-bool IsLeavingKey(std::uint8_t key) {
-  return key == 'Q' || key == kEscape || key == 'q' || key == kEnter;
-}
-
-}  // namespace
 
 bool IsPagerMovementKey(std::uint8_t scan_code) {
   switch (scan_code) {
@@ -125,7 +122,7 @@ void PageFile(Console& console, const std::string& name) {
       PagerMove move = MovePage(scan_code, top, lines);
       if (move.refill) {
         top = move.top;
-        Refill(file, page, top);
+        RefillPage(file, page, top);
       }
     }
   }

@@ -6,9 +6,12 @@
 //
 // It keeps 30 lines of the file in memory, whatever the file's length:
 // every move reads the file again from its first line.
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "files/Line.h"
+#include "files/TextFile.h"
 #include "screens/Console.h"
 
 namespace kelmar {
@@ -29,6 +32,16 @@ struct PagerMove {
 // The movement keys by scan code; any other scan code is no move.
 bool IsPagerMovementKey(std::uint8_t scan_code);
 PagerMove MovePage(std::uint8_t scan_code, PagerLineCount top, PagerLineCount lines);
+
+constexpr int kPageBufferLines = 30;
+// Entries 1 to 30 (entry 0 is unused): entry j is drawn on row j.
+using PageBuffer = std::array<Line, kPageBufferLines + 1>;
+
+// Skips the top offset's lines (none when it is below 1), then reads the
+// 24 lines of the page. The file must be open for reading at its start.
+void RefillPage(TextFile& file, PageBuffer& page, PagerLineCount top);
+// Renders entries 1 to 24 on rows 1 to 24, clearing nothing first.
+void DrawPage(Console& console, const PageBuffer& page);
 
 void PageFile(Console& console, const std::string& name);
 
