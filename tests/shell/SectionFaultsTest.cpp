@@ -132,7 +132,8 @@ TEST(SectionFaults, FailingWriteAtTheFlushIsDiskWriteError) {
   TempDirectory dir;
   WriteFile(kMagazineFileName, kMagazine);
   WriteFile(kSectionFileName, "");  // strace follows a path that exists when it starts
-  auto result = RunProcess({"strace", "-o", "/dev/null", "-P", kSectionFileName, "-e",
+  // LeakSanitizer cannot work under ptrace; the sanitized build runs this too.
+  auto result = RunProcess({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-P", kSectionFileName, "-e",
                             "inject=write:error=ENOSPC:when=1", kDriver, "=A="});
   EXPECT_EQ(result.status, 101) << result.output;
   EXPECT_TRUE(result.output.starts_with("Runtime error 101 at 0008:")) << result.output;
