@@ -1,0 +1,27 @@
+#pragma once
+// Packing: the magazine file built from its manifest and section sources.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kelmar {
+
+// A section source as the packer gets it: the name to show in messages, and its text.
+struct SourceFile {
+  std::string name;
+  std::string text;
+};
+
+// Gives the section source at a path relative to the manifest; throws
+// std::runtime_error, its message the reason, when there is none.
+using SourceReader = std::function<SourceFile(const std::string& path)>;
+
+// The bytes of the magazine file that the manifest describes. Throws
+// SourceError for the first fault in the manifest or in a source: a character
+// code page 437 does not have, a source line that would end its section
+// ("=End=") or its line or the text (the glyphs of 0Dh and 1Ah), a source
+// that cannot be read.
+std::string PackMagazine(std::string_view manifest, const std::string& manifestName,
+                         const SourceReader& readSource);
+
+}  // namespace kelmar
