@@ -1,0 +1,110 @@
+// The player through SDL's real audio path: the disk driver writes what the
+// device plays to a file; with no driver at all the reader runs silently.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/RestoreRegistry.h"
+#include "platform/sound/SoundMusicPlayer.h"
+#include "tests/sound/AudioLevels.h"
+#include "tests/support/TempDirectory.h"
+#include "tunes/SongTable.h"
+
+namespace kelmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::int16_t> Samples(const std::string& bytes) {
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+TEST(SdlAudio, TheDiskDeviceGetsTheTuneUntilThePlayerIsDestroyed) {
+  testing::TempDirectory directory;
+  const auto file = directory.Path() / "audio.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  const int steps_before = RestoreStepCount();
+
+  std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
+  ASSERT_NE(dynamic_cast<SoundMusicPlayer*>(player.get()), nullptr) << "no disk device opened";
+  EXPECT_EQ(RestoreStepCount(), steps_before + 1);
+  player->SetSong(SongTable[4]);
+  player->Play();
+  // The disk device plays in real time; wait for a second and a half of it
+  // (16-bit stereo at the OPL rate), however busy the machine is.
+  const std::uintmax_t wanted = HscRenderer::kSampleRate * 4 * 3 / 2;
+  for (int wait = 0; wait < 200 && !(std::filesystem::exists(file) &&
+                                     std::filesystem::file_size(file) >= wanted);
+       ++wait) {
+    std::this_thread::sleep_for(50ms);
+  }
+  player->Destroy();
+  player.reset();
+  EXPECT_EQ(RestoreStepCount(), steps_before);
+
+  // The device ran at the OPL rate in 16-bit stereo; the file holds at
+  // least a second of it, and the tune is in there.
+  std::vector<std::int16_t> samples = Samples(testing::ReadFile(file));
+  ASSERT_GT(samples.size(), static_cast<std::size_t>(HscRenderer::kSampleRate) * 2);
+  EXPECT_GT(testing::MeasureLevel(samples).rms_db, -30);
+  EXPECT_LT(testing::MeasureLevel(samples).clipped, 0.001);
+}
+
+TEST(SdlAudio, TheRestoreStepClosesTheDevice) {
+  testing::TempDirectory directory;
+  const auto file = directory.Path() / "audio.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+
+  std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
+  ASSERT_NE(dynamic_cast<SoundMusicPlayer*>(player.get()), nullptr);
+  player->SetSong(SongTable[0]);
+  player->Play();
+  std::this_thread::sleep_for(300ms);
+  RunRestoreSteps();  // what every end of the program does first
+  auto size = testing::ReadFile(file).size();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(testing::ReadFile(file).size(), size) << "the device still plays";
+  player.reset();  // and the player's own end after that is harmless
+}
+
+TEST(SdlAudio, BreakAndTerminationSignalsStayTheReaders) {
+  testing::TempDirectory directory;
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", (directory.Path() / "audio.raw").c_str(), 1);
+  std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_DFL) << "SDL took signal " << signal;
+  }
+}
+
+TEST(SdlAudio, WithoutAnAudioDeviceThePlayerKeepsItsRulesSilently) {
+  ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+  const int steps_before = RestoreStepCount();
+  std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(RestoreStepCount(), steps_before);
+  player->SetSong(SongTable[1]);
+  player->Play();
+  EXPECT_TRUE(player->IsPlaying());
+  player->SetSong(SongTable[2]);
+  EXPECT_FALSE(player->IsPlaying());
+  player->Play();
+  player->Destroy();
+  EXPECT_FALSE(player->IsPlaying());
+  EXPECT_TRUE(player->HasSong());
+}
+
+}  // namespace
+}  // namespace kelmar
