@@ -10,6 +10,7 @@
 #include "platform/Machine.h"
 #include "platform/sound/SoundMusicPlayer.h"
 #include "platform/terminal/TerminalFrontEnd.h"
+#include "platform/terminal/TerminalProblem.h"
 #include "shell/ProgramFlow.h"
 
 namespace {
