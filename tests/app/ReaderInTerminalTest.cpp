@@ -1,0 +1,77 @@
+// The real program in a pseudo-terminal, read by a real terminal emulator:
+// a whole visit from the cover to the goodbye screen.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TempDirectory.h"
+#include "tests/terminal/PtySession.h"
+
+namespace kelmar {
+namespace {
+
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::TempDirectory;
+
+const std::string kReader = KELMAR_READER;
+const std::string kMagazine = KELMAR_MAGAZINE;
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool ScreenShows(PtySession& session, const std::string& text) {
+  for (int row = 1; row <= session.Screen().Rows(); ++row) {
+    if (session.Screen().RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(ReaderInTerminal, CoverMenuArticleAndGoodbyeThenTheTerminalAsBefore) {
+  TempDirectory dir;
+  std::filesystem::copy_file(kMagazine, "kelmar.dat");
+  PtyOptions options;
+  options.rows = 25;
+  options.columns = 80;
+  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"};
+  PtySession session({kReader}, options);
+  const termios before = session.Modes();
+
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  EXPECT_TRUE(session.Screen().AltScreen());
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  session.Send("\x1b[B");  // Down: the highlight moves to Ed's Choice
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Screen().RowText(16).find("Ed's Choice: Gravelight") != std::string::npos;
+  }));
+  // The highlight is black on green.
+  EXPECT_EQ(session.Screen().At(16, 53).background.green, 170);
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Dust Choir"); }));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Screen().RowText(16).find("Ed's Choice: Gravelight") != std::string::npos;
+  }));
+  session.Send("\x1b");  // Esc: the goodbye screen
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  session.Send("\r");
+  const testing::PtyExit exit = session.WaitForExit();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  session.Drain();
+
+  EXPECT_TRUE(SameModes(session.Modes(), before));
+  EXPECT_FALSE(session.Screen().AltScreen());
+  EXPECT_TRUE(session.Screen().CursorVisible());
+  EXPECT_EQ(session.Screen().RowText(1).substr(0, 10), "first line");
+  EXPECT_FALSE(std::filesystem::exists("$$$$$$$$.$$$"));
+}
+
+}  // namespace
+}  // namespace kelmar
