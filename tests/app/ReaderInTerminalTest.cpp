@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -71,6 +74,61 @@ TEST(ReaderInTerminal, CoverMenuArticleAndGoodbyeThenTheTerminalAsBefore) {
   EXPECT_TRUE(session.Screen().CursorVisible());
   EXPECT_EQ(session.Screen().RowText(1).substr(0, 10), "first line");
   EXPECT_FALSE(std::filesystem::exists("$$$$$$$$.$$$"));
+}
+
+// Quits from the cover: Enter to the menu, q to the goodbye screen, Enter.
+testing::PtyExit VisitAndQuit(PtySession& session) {
+  EXPECT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  session.Send("\r");
+  EXPECT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  session.Send("q");
+  EXPECT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  session.Send("\r");
+  return session.WaitForExit();
+}
+
+// The largest absolute sample of the player's 16-bit audio.
+int Peak(const std::string& audio) {
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < audio.size(); i += 2) {
+    int sample = static_cast<std::int16_t>(static_cast<unsigned char>(audio[i]) |
+                                           (static_cast<unsigned char>(audio[i + 1]) << 8));
+    peak = std::max(peak, std::abs(sample));
+  }
+  return peak;
+}
+
+TEST(ReaderInTerminal, TheTunePlaysThroughTheAudioDeviceWhileTheCoverShows) {
+  TempDirectory dir;
+  std::filesystem::copy_file(kMagazine, "kelmar.dat");
+  const std::string audio = (dir.Path() / "audio.raw").string();
+  PtyOptions options;
+  options.rows = 25;
+  options.columns = 80;
+  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio};
+  PtySession session({kReader}, options);
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  // Let a second of music reach the device while the cover is up.
+  session.WaitUntil([] { return false; }, 1500);
+  const std::string during_cover = testing::ReadFile(audio);
+  EXPECT_GT(during_cover.size(), 44100u);
+  EXPECT_GT(Peak(during_cover), 1000) << "the disk device got silence";
+  const testing::PtyExit exit = VisitAndQuit(session);
+  EXPECT_EQ(exit.status, 0);
+}
+
+TEST(ReaderInTerminal, WithoutAnAudioDeviceTheReaderRunsTheSameSilently) {
+  TempDirectory dir;
+  std::filesystem::copy_file(kMagazine, "kelmar.dat");
+  PtyOptions options;
+  options.rows = 25;
+  options.columns = 80;
+  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=nonexistent"};
+  PtySession session({kReader}, options);
+  const testing::PtyExit exit = VisitAndQuit(session);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(session.Output().find("udio"), std::string::npos) << "nothing is reported";
 }
 
 }  // namespace
