@@ -1,0 +1,209 @@
+#include "platform/terminal/FrameEncoder.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "platform/Cp437.h"
+
+namespace kelmar {
+
+namespace {
+
+void AppendNumber(std::string& out, unsigned value) {
+  char digits[12];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)error;
+  out.append(digits, end);
+}
+
+std::size_t NumberLength(unsigned value) {
+  std::size_t n = 1;
+  while (value >= 10) value /= 10, ++n;
+  return n;
+}
+
+// Lengths of the moves, without building them.
+std::size_t AbsoluteMoveLength(int row, int column) {
+  if (row == 1 && column == 1) return 3;                          // ESC [ H
+  if (column == 1) return 3 + NumberLength(row);                  // ESC [ r H
+  return 4 + NumberLength(row) + NumberLength(column);            // ESC [ r ; c H
+}
+std::size_t ForwardLength(int n) { return n == 0 ? 0 : n == 1 ? 3 : 3 + NumberLength(n); }
+
+void AppendForward(std::string& out, int n) {
+  if (n == 0) return;
+  out += "\x1b[";
+  if (n > 1) AppendNumber(out, n);
+  out += 'C';
+}
+
+void AppendGlyph(std::string& out, std::uint8_t glyph) {
+  char utf8[4];
+  char* end = AppendUtf8(utf8, kCp437ToUnicode[glyph]);
+  out.append(utf8, end);
+}
+
+std::size_t GlyphLength(std::uint8_t glyph) {
+  const char32_t c = kCp437ToUnicode[glyph];
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";
+constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
+
+}  // namespace
+
+void FrameEncoder::Reset(ScreenOrigin origin, int terminal_columns) {
+  origin_ = origin;
+  terminal_columns_ = terminal_columns;
+  clear_first_ = true;
+  sent_known_ = false;
+  pen_foreground_.reset();
+  pen_background_.reset();
+  cursor_known_ = false;
+  cursor_shown_.reset();
+}
+
+void FrameEncoder::Encode(const ShownFrame& frame, bool synchronized, std::string& out) {
+  body_.clear();
+  if (clear_first_) {
+    // Default colours, so that the terminal around the screen keeps its own.
+    body_ += "\x1b[0m\x1b[2J";
+    clear_first_ = false;
+    pen_foreground_.reset();
+    pen_background_.reset();
+  }
+  for (int i = 0; i < kScreenCells; ++i) {
+    const ShownCell& cell = frame.cells[i];
+    if (sent_known_ && LooksSame(sent_[i], cell)) continue;
+    const int row = origin_.row + i / kScreenColumns;
+    const int column = origin_.column + i % kScreenColumns;
+    MoveTo(row, column);
+    WriteCell(cell, column);
+    sent_[i] = cell;
+  }
+  sent_known_ = true;
+
+  if (frame.cursor_visible) {
+    MoveTo(origin_.row + frame.cursor.row - 1, origin_.column + frame.cursor.column - 1);
+    if (cursor_shown_ != true) body_ += "\x1b[?25h";
+    cursor_shown_ = true;
+  } else if (cursor_shown_ != false) {
+    body_ += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+
+  const bool wrap = synchronized && body_.size() > kSynchronizeAbove;
+  if (wrap) out += kBeginSynchronized;
+  out += body_;
+  if (wrap) out += kEndSynchronized;
+}
+
+std::size_t FrameEncoder::GapCost(int row, int from_column, int to_column) const {
+  // Cost of writing the unchanged cells [from, to) again with the colours
+  // in force; none if one of them needs other colours.
+  std::size_t cost = 0;
+  const int screen_row = row - origin_.row;
+  for (int column = from_column; column < to_column; ++column) {
+    const ShownCell& cell = sent_[screen_row * kScreenColumns + (column - origin_.column)];
+    if (cell.background != pen_background_ ||
+        (!IsBlankGlyph(cell.glyph) && cell.foreground != pen_foreground_)) {
+      return SIZE_MAX;
+    }
+    cost += GlyphLength(cell.glyph);
+  }
+  return cost;
+}
+
+void FrameEncoder::MoveTo(int row, int column) {
+  if (cursor_known_ && !wrap_pending_ && cursor_row_ == row && cursor_column_ == column) return;
+
+  enum class Way { kAbsolute, kForward, kRewrite, kNewLines } way = Way::kAbsolute;
+  std::size_t best = AbsoluteMoveLength(row, column);
+  if (cursor_known_ && !wrap_pending_ && cursor_row_ == row && column > cursor_column_) {
+    const std::size_t forward = ForwardLength(column - cursor_column_);
+    if (forward < best) way = Way::kForward, best = forward;
+    if (sent_known_ && cursor_column_ >= origin_.column) {
+      const std::size_t rewrite = GapCost(row, cursor_column_, column);
+      if (rewrite <= best) way = Way::kRewrite, best = rewrite;
+    }
+  }
+  if (cursor_known_ && row > cursor_row_ && row - cursor_row_ <= 4) {
+    const std::size_t lines = 1 + (row - cursor_row_) + ForwardLength(column - 1);
+    if (lines < best) way = Way::kNewLines, best = lines;
+  }
+
+  switch (way) {
+    case Way::kAbsolute:
+      body_ += "\x1b[";
+      if (row != 1 || column != 1) AppendNumber(body_, row);
+      if (column != 1) {
+        body_ += ';';
+        AppendNumber(body_, column);
+      }
+      body_ += 'H';
+      break;
+    case Way::kForward:
+      AppendForward(body_, column - cursor_column_);
+      break;
+    case Way::kRewrite: {
+      const int screen_row = row - origin_.row;
+      for (int c = cursor_column_; c < column; ++c) {
+        AppendGlyph(body_, sent_[screen_row * kScreenColumns + (c - origin_.column)].glyph);
+      }
+      break;
+    }
+    case Way::kNewLines:
+      body_ += '\r';
+      body_.append(static_cast<std::size_t>(row - cursor_row_), '\n');
+      AppendForward(body_, column - 1);
+      break;
+  }
+  cursor_known_ = true;
+  wrap_pending_ = false;
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void FrameEncoder::SetColours(const ShownCell& cell) {
+  const bool foreground = !IsBlankGlyph(cell.glyph) && pen_foreground_ != cell.foreground;
+  const bool background = pen_background_ != cell.background;
+  if (!foreground && !background) return;
+  const bool indexed = mode_ == ColourMode::kPalette256;
+  auto append_colour = [&](const char* prefix, TerminalColour c) {
+    body_ += prefix;
+    if (indexed) {
+      body_ += "5;";
+      AppendNumber(body_, c);
+      return;
+    }
+    body_ += "2;";
+    AppendNumber(body_, (c >> 16) & 0xFF);
+    body_ += ';';
+    AppendNumber(body_, (c >> 8) & 0xFF);
+    body_ += ';';
+    AppendNumber(body_, c & 0xFF);
+  };
+  body_ += "\x1b[";
+  if (foreground) {
+    append_colour("38;", cell.foreground);
+    pen_foreground_ = cell.foreground;
+  }
+  if (background) {
+    append_colour(foreground ? ";48;" : "48;", cell.background);
+    pen_background_ = cell.background;
+  }
+  body_ += 'm';
+}
+
+void FrameEncoder::WriteCell(const ShownCell& cell, int column) {
+  SetColours(cell);
+  AppendGlyph(body_, cell.glyph);
+  if (column >= terminal_columns_) {
+    wrap_pending_ = true;
+  } else {
+    cursor_column_ = column + 1;
+  }
+}
+
+}  // namespace kelmar

@@ -1,0 +1,60 @@
+#pragma once
+// Turns one shown frame after another into the bytes that bring a terminal
+// from the last frame to the next: only cells that look different are
+// sent, cursor moves and colour codes that are already in force are left
+// out, foreground and background share one SGR, and the cheapest of the
+// ways to reach the next cell is taken (absolute move, relative move, CR
+// and LF, or writing the few unchanged cells in between again).
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/terminal/ScreenPlacement.h"
+#include "platform/terminal/ShownFrame.h"
+#include "platform/terminal/TerminalColour.h"
+
+namespace kelmar {
+
+// Frames larger than this are wrapped in a synchronized update where the
+// terminal supports one, so that it never shows half of a fade step.
+constexpr std::size_t kSynchronizeAbove = 512;
+
+class FrameEncoder {
+ public:
+  explicit FrameEncoder(ColourMode mode) : mode_(mode) {}
+
+  // Forgets what the terminal shows: the next frame starts by clearing it
+  // and then draws every cell. For the first frame, after a resize, after
+  // anything else wrote to the terminal.
+  void Reset(ScreenOrigin origin, int terminal_columns);
+
+  // Appends the bytes that turn the last frame into this one (nothing if
+  // they look the same). synchronized: the terminal supports mode 2026.
+  void Encode(const ShownFrame& frame, bool synchronized, std::string& out);
+
+ private:
+  void MoveTo(int row, int column);
+  void WriteCell(const ShownCell& cell, int column);
+  void SetColours(const ShownCell& cell);
+  std::size_t GapCost(int row, int from_column, int to_column) const;
+
+  ColourMode mode_;
+  ScreenOrigin origin_{};
+  int terminal_columns_ = kScreenColumns;
+  bool clear_first_ = true;
+
+  std::array<ShownCell, kScreenCells> sent_{};
+  bool sent_known_ = false;
+  std::optional<TerminalColour> pen_foreground_, pen_background_;
+  // Terminal position of the cursor, if known. After a write into the last
+  // column the cursor waits there for the wrap; only CR or an absolute
+  // move are then sure to land where expected.
+  bool cursor_known_ = false;
+  int cursor_row_ = 1, cursor_column_ = 1;
+  bool wrap_pending_ = false;
+  std::optional<bool> cursor_shown_;
+
+  std::string body_;
+};
+
+}  // namespace kelmar

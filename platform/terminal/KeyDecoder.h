@@ -1,0 +1,56 @@
+#pragma once
+// Turns the bytes a terminal sends for keys into BIOS keystrokes. A pure
+// function over a byte buffer: it looks at the front of the buffer and says
+// how many bytes make the next input and what it is.
+//
+// Understood: xterm's CSI and SS3 forms with modifier parameters
+// ("ESC [1;5A", "ESC O P"), the VT220 tilde keys ("ESC [5~"), the Linux
+// console's F1-F5 ("ESC [[A"), rxvt's shifted and controlled forms
+// ("ESC [a", "ESC O a", "ESC [5^", "ESC [23$"), CSI u and xterm's
+// modifyOtherKeys ("ESC [99;5u", "ESC [27;5;99~"), Alt as an Esc prefix
+// ("ESC a", "ESC ESC [A"), plain bytes, and UTF-8 text, which is kept
+// where code page 437 has the character.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/Keyboard.h"
+
+namespace kelmar {
+
+// An answer of the terminal to one of the front end's queries.
+struct TerminalReply {
+  enum class Kind {
+    kModeReport,          // DECRPM "ESC [?<mode>;<value>$y"
+    kPrimaryAttributes,   // DA1 "ESC [?...c"
+  };
+  Kind kind = Kind::kModeReport;
+  int mode = 0;
+  int value = 0;
+};
+
+struct DecodedInput {
+  enum class Kind {
+    kNeedMore,  // the bytes so far begin a longer sequence; nothing consumed
+    kKey,       // a keystroke
+    kBreak,     // Ctrl+Break (Ctrl+Pause in the CSI u forms)
+    kReply,     // an answer to a query
+    kNotKey,    // bytes that make no key (unknown or malformed); skip them
+  };
+  Kind kind = Kind::kNotKey;
+  std::size_t length = 0;  // bytes consumed; at least 1 unless kNeedMore
+  KeyStroke key{};
+  TerminalReply reply{};
+};
+
+// Longest escape sequence the decoder waits for; longer ones are dropped.
+constexpr std::size_t kMaxEscapeSequence = 64;
+
+// Decodes the input at the front of bytes. With more_may_follow false (the
+// terminal has been quiet for a while), an incomplete sequence is settled
+// instead of waited for: a lone Esc is the Esc key, "ESC [" and "ESC O"
+// are Alt+[ and Alt+O, anything longer is no key. kNeedMore comes only
+// when more_may_follow is true or bytes is empty.
+DecodedInput DecodeInput(std::span<const std::uint8_t> bytes, bool more_may_follow);
+
+}  // namespace kelmar

@@ -1,0 +1,47 @@
+#pragma once
+// What the emulated screen looks like right now, in the terminal's terms:
+// every cell's glyph with the colours the DAC gives its attribute, and the
+// cursor where the VGA would show it.
+#include <array>
+#include <cstdint>
+
+#include "platform/Dac.h"
+#include "platform/VideoMemory.h"
+#include "platform/terminal/TerminalColour.h"
+
+namespace kelmar {
+
+struct ShownCell {
+  std::uint8_t glyph = ' ';
+  TerminalColour foreground = 0;
+  TerminalColour background = 0;
+};
+
+// Glyphs of the VGA font that light no pixel (00h, space, FFh): their cell
+// shows only the background, whatever the foreground.
+constexpr bool IsBlankGlyph(std::uint8_t glyph) {
+  return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
+}
+
+// Whether two cells look the same on screen.
+constexpr bool LooksSame(const ShownCell& a, const ShownCell& b) {
+  return a.glyph == b.glyph && a.background == b.background &&
+         (a.foreground == b.foreground || IsBlankGlyph(a.glyph));
+}
+
+struct ShownFrame {
+  std::array<ShownCell, kScreenCells> cells{};
+  CursorPosition cursor{};
+  bool cursor_visible = false;
+};
+
+// Whether the VGA's cursor can be seen on a cell. It is drawn over the
+// cell's bottom scan lines (13-14 of 16) in the cell's foreground colour,
+// so it vanishes where those lines already show that colour: on the full
+// block and the lower half block, and wherever foreground and background
+// colours are the same.
+bool VgaShowsCursor(const Cell& cell, const Dac& dac);
+
+ShownFrame ComposeFrame(const VideoMemory& video, const Dac& dac, ColourMode mode);
+
+}  // namespace kelmar
