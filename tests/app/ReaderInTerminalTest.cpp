@@ -18,14 +18,22 @@ namespace {
 
 using testing::PtyOptions;
 using testing::PtySession;
+using testing::SameModes;
 using testing::TempDirectory;
 
 const std::string kReader = KELMAR_READER;
 const std::string kMagazine = KELMAR_MAGAZINE;
 
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+// A session of the reader in an 80x25 terminal, in the current directory,
+// which holds a copy of the built magazine.
+PtyOptions ReaderTerminal(std::vector<std::string> environment) {
+  std::filesystem::copy_file(kMagazine, "kelmar.dat");
+  PtyOptions options;
+  options.rows = 25;
+  options.columns = 80;
+  options.environment = {"COLORTERM=truecolor"};
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+  return options;
 }
 
 bool ScreenShows(PtySession& session, const std::string& text) {
@@ -37,12 +45,7 @@ bool ScreenShows(PtySession& session, const std::string& text) {
 
 TEST(ReaderInTerminal, CoverMenuArticleAndGoodbyeThenTheTerminalAsBefore) {
   TempDirectory dir;
-  std::filesystem::copy_file(kMagazine, "kelmar.dat");
-  PtyOptions options;
-  options.rows = 25;
-  options.columns = 80;
-  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"};
-  PtySession session({kReader}, options);
+  PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=dummy"}));
   const termios before = session.Modes();
 
   ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
@@ -100,13 +103,8 @@ int Peak(const std::string& audio) {
 
 TEST(ReaderInTerminal, TheTunePlaysThroughTheAudioDeviceWhileTheCoverShows) {
   TempDirectory dir;
-  std::filesystem::copy_file(kMagazine, "kelmar.dat");
   const std::string audio = (dir.Path() / "audio.raw").string();
-  PtyOptions options;
-  options.rows = 25;
-  options.columns = 80;
-  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio};
-  PtySession session({kReader}, options);
+  PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio}));
   ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
   // Let a second of music reach the device while the cover is up.
   session.WaitUntil([] { return false; }, 1500);
@@ -119,12 +117,7 @@ TEST(ReaderInTerminal, TheTunePlaysThroughTheAudioDeviceWhileTheCoverShows) {
 
 TEST(ReaderInTerminal, WithoutAnAudioDeviceTheReaderRunsTheSameSilently) {
   TempDirectory dir;
-  std::filesystem::copy_file(kMagazine, "kelmar.dat");
-  PtyOptions options;
-  options.rows = 25;
-  options.columns = 80;
-  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=nonexistent"};
-  PtySession session({kReader}, options);
+  PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=nonexistent"}));
   const testing::PtyExit exit = VisitAndQuit(session);
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);

@@ -33,6 +33,10 @@ struct PtyExit {
   int signal_number = 0;   // else the signal that ended it
 };
 
+// Whether two sets of terminal modes are the same in every flag and control
+// character.
+bool SameModes(const termios& a, const termios& b);
+
 class PtySession {
  public:
   PtySession(const std::vector<std::string>& argv, PtyOptions options = {});

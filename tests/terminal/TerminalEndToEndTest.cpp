@@ -21,6 +21,7 @@ namespace {
 using testing::PtyExit;
 using testing::PtyOptions;
 using testing::PtySession;
+using testing::SameModes;
 
 const std::string kDriver = KELMAR_TERMINAL_DRIVER;
 const ScreenOrigin kOrigin{3, 11};  // the screen centred in 100x30
@@ -51,11 +52,6 @@ std::string AwaitFrame(PtySession& session, const ShownFrame& frame, ColourMode 
 
 std::string RowAt(PtySession& session, int row, int column, std::size_t length) {
   return session.Screen().RowText(row).substr(static_cast<std::size_t>(column - 1), length);
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST(TerminalEndToEnd, EveryGlyphInItsExactColoursAndTheCursorWhereTheVgaShowsIt) {
