@@ -219,6 +219,30 @@ void TextFile::SkipLine(Where where) {
   ConsumeLine(nullptr, FileOperation::kSkipLine, where);
 }
 
+bool TextFile::SkipToLine(std::string_view wanted, Where where) {
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kReadLine, where);
+  for (;;) {
+    if (position_ >= end_ && !Fill(FileOperation::kReadLine, where)) return false;
+    const char* start = buffer_.get() + position_;
+    const void* found = std::memchr(start, kCarriageReturn, end_ - position_);
+    if (!found) {
+      // The line goes on past the buffer: read it the ordinary way.
+      Line line;
+      ConsumeLine(&line, FileOperation::kReadLine, where);
+      if (line == wanted) return true;
+      continue;
+    }
+    // A line read is cut after 255 characters; compare what would be kept.
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<const char*>(found) - start, Line::kMaxLength);
+    const bool equal = length == wanted.size() && std::memcmp(start, wanted.data(), length) == 0;
+    position_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get()) + 1;
+    if (position_ == end_) Fill(FileOperation::kReadLine, where);
+    if (position_ < end_ && buffer_[position_] == kLineFeed) ++position_;
+    if (equal) return true;
+  }
+}
+
 bool TextFile::AtEndSlow(const Where& where) {
   if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kAtEnd, where);
   if (position_ < end_) return false;

@@ -50,6 +50,11 @@ class TextFile {
     return line;
   }
   void SkipLine(Where where = Where::current());
+  // Reads line after line until one equals the given text, and returns true
+  // with that line consumed; false once the text has ended. The same as
+  // ReadLine in a loop with AtEnd, but the lines are compared where they
+  // lie in the buffer instead of being copied out one by one.
+  bool SkipToLine(std::string_view wanted, Where where = Where::current());
   bool AtEnd(Where where = Where::current()) {
     if (mode_ == Mode::kReading && position_ < end_) return false;  // the common case, inline
     return AtEndSlow(where);

@@ -40,15 +40,8 @@ void ExtractSection(const Line& marker) {
   section.OpenRead();
   section.OpenAppend();
 
-  bool found = false;
-  while (!magazine.AtEnd()) {
-    magazine.ReadLine(current_line);
-    if (current_line == marker) {
-      found = true;
-      break;
-    }
-  }
-  if (found) {
+  if (magazine.SkipToLine(marker)) {
+    current_line = marker;
     while (!magazine.AtEnd()) {
       magazine.ReadLine(current_line);
       if (current_line == kEndMarker) break;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,55 @@ TEST(TextFileRead, SkipLineAndReopenStartsAgain) {
   EXPECT_EQ(file.ReadLine(), "2");
   file.OpenRead();  // an open of an open file starts again
   EXPECT_EQ(file.ReadLine(), "1");
+}
+
+}  // namespace
+}  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+// The position after a search, told by what the next lines are.
+std::vector<std::string> RestAfter(TextFile& file) {
+  std::vector<std::string> rest;
+  for (int i = 0; i < 3 && !file.AtEnd(); ++i) rest.emplace_back(file.ReadLine().View());
+  return rest;
+}
+
+TEST(TextFileRead, SkipToLineFindsWhatReadingLineByLineFinds) {
+  // Random texts of short and long lines, CR LF, lone CR, lone LF, Ctrl-Z
+  // and lines cut at 255, some longer than the buffer: the fast search must
+  // stop exactly where a loop of ReadLine and AtEnd stops.
+  std::mt19937 random(8);
+  const std::string wanted = "=Mark=";
+  const std::string pieces[] = {"=Mark=", "=Mark= ", "x=Mark=", "\n=Mark=", "text", "", "=Mar",
+                                std::string(255, 'm'), std::string(300, 'l'), "=Mark=\x1A"};
+  const std::string ends[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\n\n"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int lines = round < 290 ? 1 + static_cast<int>(random() % 12) : 4000;
+    for (int i = 0; i < lines; ++i) {
+      text += pieces[random() % std::size(pieces)];
+      text += ends[random() % std::size(ends)];
+    }
+    if (round >= 290) text += std::string(TextFile::kReadBufferSize - 3, 'p') + "\r\n=Mark=\r\nafter\r\n";
+    TempDirectory dir;
+    WriteFile("f.txt", text);
+    TextFile reference("f.txt"), fast("f.txt");
+    reference.OpenRead();
+    fast.OpenRead();
+    for (int search = 0; search < 3; ++search) {
+      bool expected = false;
+      while (!reference.AtEnd()) {
+        if (reference.ReadLine() == wanted) {
+          expected = true;
+          break;
+        }
+      }
+      ASSERT_EQ(fast.SkipToLine(wanted), expected) << "round " << round << " search " << search;
+    }
+    EXPECT_EQ(RestAfter(fast), RestAfter(reference)) << "round " << round;
+  }
 }
 
 }  // namespace
