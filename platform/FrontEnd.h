@@ -19,9 +19,11 @@ class FrontEnd {
   // the DAC gives the sixteen text colours.
   virtual void Present(const VideoMemory& video, const Dac& dac) = 0;
 
-  // Waits until a keystroke or a break has reached the keyboard, or until
-  // the clock reaches the deadline (kNoDeadline: until a key or a break).
-  // May return early; callers loop on their own condition.
+  // Waits until input arrives that the keyboard did not hold when the call
+  // began (a keystroke or a break), or until the clock reaches the deadline
+  // (kNoDeadline: until such input). Keys already waiting in the keyboard
+  // never cut the wait short, so a delay with typed-ahead keys sleeps like
+  // any other. May return early; callers loop on their own condition.
   virtual void WaitForInput(Keyboard& keyboard, Milliseconds deadline) = 0;
 
   // The bell.

@@ -1,6 +1,7 @@
 #pragma once
 // The BIOS keyboard: a queue of keystrokes, each a character and a scan
 // code, and the Ctrl-Break flag that the keyboard interrupt sets.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -30,6 +31,7 @@ class Keyboard {
  public:
   void Push(KeyStroke key) { queue_.push_back(key); }
   bool Empty() const { return queue_.empty(); }
+  std::size_t Size() const { return queue_.size(); }
   KeyStroke Pop() {
     KeyStroke key = queue_.front();
     queue_.pop_front();

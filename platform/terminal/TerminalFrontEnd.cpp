@@ -279,11 +279,16 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
 }
 
 void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
+  const std::size_t keys_before = keyboard.Size();
+  const bool break_before = keyboard.BreakPending();
   for (;;) {
     const signals::Pending pending = signals::TakePending();
     if (pending.hangup) Hangup();
     if (lost_) {
       keyboard.RaiseBreak();
+      // A lost terminal answers every poll at once: sleep out a delay on
+      // the signal pipe alone, so that the wait costs no processor time.
+      if (break_before && deadline != kNoDeadline) SleepUntil(deadline);
       return;
     }
     if (pending.interrupt) keyboard.RaiseBreak();
@@ -310,7 +315,8 @@ void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       continue;
     }
     Pump();
-    if (!keyboard.Empty() || keyboard.BreakPending() || now >= deadline) return;
+    const bool new_input = keyboard.Size() > keys_before || (keyboard.BreakPending() && !break_before);
+    if (new_input || now >= deadline) return;
 
     int timeout = PollTimeout(now, deadline);
     if (auto settle = input_.SettleTime()) {
@@ -320,6 +326,13 @@ void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
     pollfd fds[3] = {{input_fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}, {output_fd_, POLLOUT, 0}};
     const int ready = ::poll(fds, OutputPending() ? 3 : 2, timeout);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput();
+  }
+}
+
+void TerminalFrontEnd::SleepUntil(Milliseconds deadline) {
+  for (Milliseconds now = clock_.Now(); now < deadline; now = clock_.Now()) {
+    pollfd wake{signals::WakeFd(), POLLIN, 0};
+    if (::poll(&wake, 1, PollTimeout(now, deadline)) > 0) signals::TakePending();
   }
 }
 

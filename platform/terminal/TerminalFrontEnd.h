@@ -48,6 +48,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void Suspend();
   void Hangup();
   void Measure();
+  // Sleeps to the deadline, waking only for signals.
+  void SleepUntil(Milliseconds deadline);
   void Handle(const DecodedInput& input, Keyboard* keyboard);
   void ReadInput();
   void Pump();
