@@ -1,7 +1,8 @@
 #pragma once
 // What the command line asks for. With no arguments the program is the
-// reader; --help and --version answer and end; anything else is a usage
-// error, reported before anything is touched.
+// reader in the terminal; --window and --crt show it in a window instead;
+// --help and --version answer and end; anything else is a usage error,
+// reported before anything is touched.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ constexpr int kUsageStatus = 64;
 
 struct CommandLine {
   enum class Action { kRead, kHelp, kVersion, kUsageError } action = Action::kRead;
+  // Where the reader shows itself (for kRead): the terminal it runs in, a
+  // window with square pixels, or a window in the 4:3 shape of a CRT.
+  enum class Display { kTerminal, kWindow, kCrtWindow } display = Display::kTerminal;
   std::string error;  // for kUsageError: what was wrong
 };
 

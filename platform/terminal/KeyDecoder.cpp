@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/BiosKeys.h"
 #include "platform/Cp437.h"
-#include "platform/terminal/BiosKeys.h"
 
 namespace kelmar {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/BiosKeys.h"
+#include "platform/BiosKeys.h"
 
 #include <array>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The keystrokes the PC's BIOS stores for the keys of a US keyboard: what a
 // key gives alone, with Ctrl, with Alt, and what the extended keys (arrows,
-// page keys, function keys) give with each modifier.
+// page keys, function keys) give with each modifier. Every front end maps
+// its keys through these tables.
 #include <cstdint>
 #include <optional>
 
@@ -9,8 +10,8 @@
 
 namespace kelmar {
 
-// Modifiers as terminals report them: the bits of (parameter - 1) in
-// xterm's "CSI 1;<m>A" and in CSI u.
+// Modifiers held with a key. FromParameter reads them as terminals report
+// them: the bits of (parameter - 1) in xterm's "CSI 1;<m>A" and in CSI u.
 struct KeyModifiers {
   bool shift = false, alt = false, ctrl = false;
   static KeyModifiers FromParameter(int parameter);

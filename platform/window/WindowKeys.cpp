@@ -1,0 +1,141 @@
+#include "platform/window/WindowKeys.h"
+
+#include <optional>
+
+#include "platform/BiosKeys.h"
+#include "platform/Cp437.h"
+
+namespace kelmar {
+
+namespace {
+
+using Id = ExtendedKeyId;
+constexpr std::uint8_t kShiftTabScan = 0x0F;
+
+WindowKey Key(KeyStroke key) { return {WindowKey::Kind::kKey, key}; }
+WindowKey Key(std::optional<KeyStroke> key) {
+  return key ? Key(*key) : WindowKey{WindowKey::Kind::kIgnored, {}};
+}
+
+std::optional<Id> ExtendedKeyOf(SDL_Keycode key, bool num_lock) {
+  switch (key) {
+    case SDLK_UP: return Id::kUp;
+    case SDLK_DOWN: return Id::kDown;
+    case SDLK_LEFT: return Id::kLeft;
+    case SDLK_RIGHT: return Id::kRight;
+    case SDLK_HOME: return Id::kHome;
+    case SDLK_END: return Id::kEnd;
+    case SDLK_PAGEUP: return Id::kPageUp;
+    case SDLK_PAGEDOWN: return Id::kPageDown;
+    case SDLK_INSERT: return Id::kInsert;
+    case SDLK_DELETE: return Id::kDelete;
+    case SDLK_F1: return Id::kF1;
+    case SDLK_F2: return Id::kF2;
+    case SDLK_F3: return Id::kF3;
+    case SDLK_F4: return Id::kF4;
+    case SDLK_F5: return Id::kF5;
+    case SDLK_F6: return Id::kF6;
+    case SDLK_F7: return Id::kF7;
+    case SDLK_F8: return Id::kF8;
+    case SDLK_F9: return Id::kF9;
+    case SDLK_F10: return Id::kF10;
+    case SDLK_F11: return Id::kF11;
+    case SDLK_F12: return Id::kF12;
+    default: break;
+  }
+  // Without Num Lock the keypad is a second set of cursor keys; with it,
+  // its digits come as text.
+  if (num_lock) return std::nullopt;
+  switch (key) {
+    case SDLK_KP_8: return Id::kUp;
+    case SDLK_KP_2: return Id::kDown;
+    case SDLK_KP_4: return Id::kLeft;
+    case SDLK_KP_6: return Id::kRight;
+    case SDLK_KP_7: return Id::kHome;
+    case SDLK_KP_1: return Id::kEnd;
+    case SDLK_KP_9: return Id::kPageUp;
+    case SDLK_KP_3: return Id::kPageDown;
+    case SDLK_KP_0: return Id::kInsert;
+    case SDLK_KP_PERIOD: return Id::kDelete;
+    default: return std::nullopt;
+  }
+}
+
+// The control byte a key stands for, where the BIOS treats it as typed.
+std::optional<std::uint8_t> ControlByteOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    default: return std::nullopt;
+  }
+}
+
+// Decodes one UTF-8 sequence from the front of text; nothing for a broken one.
+std::optional<char32_t> NextCodePoint(std::string_view& text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || static_cast<int>(text.size()) < length) {
+    text.remove_prefix(1);
+    return std::nullopt;
+  }
+  char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) {
+      text.remove_prefix(static_cast<std::size_t>(i));
+      return std::nullopt;
+    }
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  text.remove_prefix(static_cast<std::size_t>(length));
+  return code_point;
+}
+
+}  // namespace
+
+WindowKey MapKeyDown(SDL_Keycode key, Uint16 modifiers) {
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool alt = (modifiers & KMOD_LALT) != 0;
+
+  if (key == SDLK_PAUSE) {
+    return ctrl ? WindowKey{WindowKey::Kind::kBreak, {}} : WindowKey{};
+  }
+  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
+    return {WindowKey::Kind::kToggleFullScreen, {}};
+  }
+  if (auto extended = ExtendedKeyOf(key, (modifiers & KMOD_NUM) != 0)) {
+    return Key(ExtendedKeyStroke(*extended, {shift, alt, ctrl}));
+  }
+  if (auto control = ControlByteOf(key)) {
+    if (alt) return Key(AltKeyStroke(*control));
+    if (ctrl) return Key(CtrlKeyStroke(*control));
+    if (shift && *control == 0x09) return Key(Extended(kShiftTabScan));
+    return Key(AsciiKeyStroke(*control));
+  }
+  // Any other key types what its text event says, unless a modifier turns
+  // it into a keystroke of its own: for the keys of ASCII characters (the
+  // key code is the unshifted character) the BIOS has one.
+  if (!alt && !ctrl) return {WindowKey::Kind::kText, {}};
+  if (key < 0x20 || key >= 0x7F) return {};
+  const auto character = static_cast<std::uint8_t>(key);
+  return Key(alt ? AltKeyStroke(character) : CtrlKeyStroke(character));
+}
+
+std::vector<KeyStroke> MapTextInput(std::string_view utf8) {
+  std::vector<KeyStroke> keys;
+  while (!utf8.empty()) {
+    const std::optional<char32_t> code_point = NextCodePoint(utf8);
+    if (!code_point) continue;
+    if (*code_point >= 0x20 && *code_point < 0x7F) {
+      keys.push_back(*AsciiKeyStroke(static_cast<std::uint8_t>(*code_point)));
+    } else if (auto byte = UnicodeToCp437(*code_point); byte && *byte != 0) {
+      keys.push_back({*byte, 0});
+    }
+  }
+  return keys;
+}
+
+}  // namespace kelmar

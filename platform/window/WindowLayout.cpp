@@ -1,0 +1,59 @@
+#include "platform/window/WindowLayout.h"
+
+#include <algorithm>
+
+#include "platform/window/TextModeRenderer.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kCrtHeight = kVgaWidth * 3 / 4;  // 540
+
+// The largest width:height rectangle that fits the window, centred.
+PixelRect Fit(int window_width, int window_height, int width, int height) {
+  PixelRect rect;
+  if (static_cast<long>(window_width) * height <= static_cast<long>(window_height) * width) {
+    rect.width = window_width;
+    rect.height = std::max(1, static_cast<int>((static_cast<long>(window_width) * height + width / 2) / width));
+  } else {
+    rect.height = window_height;
+    rect.width = std::max(1, static_cast<int>((static_cast<long>(window_height) * width + height / 2) / height));
+  }
+  rect.x = (window_width - rect.width) / 2;
+  rect.y = (window_height - rect.height) / 2;
+  return rect;
+}
+
+}  // namespace
+
+WindowLayout LayOut(int window_width, int window_height, WindowShape shape) {
+  window_width = std::max(1, window_width);
+  window_height = std::max(1, window_height);
+  WindowLayout layout;
+  if (shape == WindowShape::kSquarePixels) {
+    const int factor = std::min(window_width / kVgaWidth, window_height / kVgaHeight);
+    if (factor >= 1) {
+      layout.picture = {(window_width - kVgaWidth * factor) / 2, (window_height - kVgaHeight * factor) / 2,
+                        kVgaWidth * factor, kVgaHeight * factor};
+      layout.prescale_x = layout.prescale_y = factor;
+      return layout;
+    }
+    layout.picture = Fit(window_width, window_height, kVgaWidth, kVgaHeight);
+  } else {
+    layout.picture = Fit(window_width, window_height, kVgaWidth, kCrtHeight);
+    layout.prescale_x = std::max(1, layout.picture.width / kVgaWidth);
+    layout.prescale_y = std::max(1, layout.picture.height / kVgaHeight);
+  }
+  layout.smooth = layout.picture.width != kVgaWidth * layout.prescale_x ||
+                  layout.picture.height != kVgaHeight * layout.prescale_y;
+  return layout;
+}
+
+PixelRect InitialWindowSize(int room_width, int room_height, WindowShape shape) {
+  const int height = shape == WindowShape::kCrt ? kCrtHeight : kVgaHeight;
+  const int factor = std::max(1, std::min(room_width / kVgaWidth, room_height / height));
+  return {0, 0, kVgaWidth * factor, height * factor};
+}
+
+}  // namespace kelmar
