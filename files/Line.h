@@ -39,7 +39,11 @@ class Line {
   bool empty() const { return length_ == 0; }
   unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(chars_[i]); }
 
+  // One overload per kind of right-hand side, so that no comparison needs a
+  // conversion that another overload could also take.
+  friend bool operator==(const Line& a, const Line& b) { return a.View() == b.View(); }
   friend bool operator==(const Line& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const Line& a, const char* b) { return a.View() == std::string_view(b); }
 
  private:
   std::size_t length_ = 0;

@@ -95,6 +95,10 @@ void TerminalFrontEnd::Give() {
   taken_ = false;
   if (lost_ || signals::HungUp()) {
     lost_ = true;
+    // Nothing more is written; the modes are put back all the same, which
+    // costs nothing where the line is really gone (the call just fails) and
+    // leaves a terminal that is still there usable after a stray SIGHUP.
+    ::tcsetattr(input_fd_, TCSANOW, &saved_modes_);
     signals::DisarmFatalRestore();
     return;
   }

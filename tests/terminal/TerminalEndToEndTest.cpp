@@ -188,6 +188,7 @@ TEST(TerminalEndToEnd, EveryWayOutGivesTheTerminalBackAsItWas) {
 
 TEST(TerminalEndToEnd, HangupEndsWithoutWritingToTheLostTerminal) {
   PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
+  const termios modes_before = session.Modes();
   EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
   session.Drain();
   const std::size_t written = session.Output().size();
@@ -195,6 +196,8 @@ TEST(TerminalEndToEnd, HangupEndsWithoutWritingToTheLostTerminal) {
   const PtyExit exit = session.WaitForExit();
   EXPECT_EQ(exit.status, 255);
   EXPECT_EQ(session.Output().size(), written) << session.Output().substr(written);
+  // Nothing written, but a terminal that is still there gets its modes back.
+  EXPECT_TRUE(SameModes(session.Modes(), modes_before));
 }
 
 TEST(TerminalEndToEnd, CtrlZSuspendsGivingTheTerminalBackAndResumesWithAFullRepaint) {
