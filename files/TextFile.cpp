@@ -44,7 +44,7 @@ TextFile::~TextFile() {
   if (fd_ >= 0) {
     if (mode_ == Mode::kWriting) {
       int error = 0;
-      WriteOut(FileOperation::kCloseFile, Where::current(), error);
+      WriteOut(error);
     }
     ::close(fd_);
   }
@@ -58,9 +58,8 @@ void TextFile::FailWithErrno(int error, FileOperation operation, const Where& wh
   Fail(RuntimeErrorNumberFor(error), operation, where);
 }
 
-// Writes out pending output; on failure returns false with the errno (0 for
-// a write that wrote nothing without saying why).
-bool TextFile::WriteOut(FileOperation, const Where&, int& error) {
+// A write that takes nothing without saying why counts as a full disk.
+bool TextFile::WriteOut(int& error) {
   const char* data = buffer_.get();
   std::size_t left = position_;
   while (left > 0) {
@@ -81,7 +80,7 @@ bool TextFile::WriteOut(FileOperation, const Where&, int& error) {
 void TextFile::CloseForReopen(FileOperation operation, const Where& where) {
   if (mode_ == Mode::kClosed) return;
   int error = 0;
-  bool written = mode_ != Mode::kWriting || WriteOut(operation, where, error);
+  bool written = mode_ != Mode::kWriting || WriteOut(error);
   int close_error = CloseDescriptor(fd_);
   fd_ = -1;
   mode_ = Mode::kClosed;
@@ -255,7 +254,7 @@ void TextFile::WriteLine(std::string_view line, Where where) {
     while (size > 0) {
       if (position_ == kWriteBufferSize) {
         int error = 0;
-        if (!WriteOut(FileOperation::kWriteLine, where, error)) {
+        if (!WriteOut(error)) {
           FailWithErrno(error, FileOperation::kWriteLine, where);
         }
       }
@@ -274,7 +273,7 @@ void TextFile::FlushFile(Where where) {
   if (mode_ == Mode::kClosed) Fail(runtime_error::kFileNotOpen, FileOperation::kFlushFile, where);
   if (mode_ != Mode::kWriting) return;
   int error = 0;
-  if (!WriteOut(FileOperation::kFlushFile, where, error)) {
+  if (!WriteOut(error)) {
     FailWithErrno(error, FileOperation::kFlushFile, where);
   }
 }

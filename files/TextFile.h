@@ -89,7 +89,8 @@ class TextFile {
   bool AtEndSlow(const Where& where);
   // Drops the rest of a line after its first 255 characters, then its end.
   void ConsumeLine(Line* line, FileOperation operation, const Where& where);
-  bool WriteOut(FileOperation operation, const Where& where, int& error);
+  // Writes out pending output; false with the errno when it cannot.
+  bool WriteOut(int& error);
 
   std::string name_;
   Mode mode_ = Mode::kClosed;

@@ -31,7 +31,7 @@ using MusicPlayerFactory = std::function<std::unique_ptr<MusicPlayer>()>;
 class SilentMusicPlayer final : public MusicPlayer {
  public:
   void SetSong(std::span<const std::uint8_t> module) override {
-    if (playing_) playing_ = false;
+    playing_ = false;
     module_ = module;
   }
   void Play() override {

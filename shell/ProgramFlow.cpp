@@ -21,7 +21,6 @@ constexpr char kBackgroundMarker[] = "=Matrix=";
 constexpr char kGoodbyeMarker[] = "=Goodbye=";
 constexpr std::uint16_t kPlayerProbeWait = 30;
 constexpr std::uint8_t kMenuFadeStep = 10;
-constexpr std::uint8_t kFullBlock = 219;
 
 // The flow's state for the whole run.
 struct FlowState {
@@ -29,8 +28,6 @@ struct FlowState {
   int song = 0;
   std::unique_ptr<MusicPlayer> player;
 };
-
-void StopPlayer(MusicPlayer& player) { player.Destroy(); }
 
 }  // namespace
 
@@ -52,7 +49,7 @@ void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const 
   flow.player = create_player();
   MusicPlayer* player = flow.player.get();
   // Every end of the program silences the tune, not only the normal one.
-  RestoreId stop_music = AddRestoreStep([player] { StopPlayer(*player); });
+  RestoreId stop_music = AddRestoreStep([player] { player->Destroy(); });
   machine.DelayMs(kPlayerProbeWait);
   flow.song = ChooseSong(machine.Front().GetClock().LocalTime());
   player->SetSong(songs[flow.song]);

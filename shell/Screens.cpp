@@ -7,10 +7,6 @@
 
 namespace kelmar {
 
-namespace {
-constexpr std::uint8_t kFullBlock = 219;
-}  // namespace
-
 void ShowArticle(Console& console, const Line& marker) {
   ExtractSection(marker);
   PageFile(console, kSectionFileName);

@@ -1,9 +1,14 @@
 #pragma once
 // The two ways a section of the magazine reaches the screen.
+#include <cstdint>
+
 #include "files/Line.h"
 #include "screens/Console.h"
 
 namespace kelmar {
+
+// The full block of code page 437.
+inline constexpr std::uint8_t kFullBlock = 219;
 
 // The section shown in the pager; returns with the screen cleared and black.
 void ShowArticle(Console& console, const Line& marker);
