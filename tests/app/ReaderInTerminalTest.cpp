@@ -46,7 +46,7 @@ bool ScreenShows(PtySession& session, const std::string& text) {
 TEST(ReaderInTerminal, CoverMenuArticleAndGoodbyeThenTheTerminalAsBefore) {
   TempDirectory dir;
   PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=dummy"}));
-  const termios before = session.Modes();
+  const termios before = session.ModesBefore();
 
   ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
   EXPECT_TRUE(session.Screen().AltScreen());

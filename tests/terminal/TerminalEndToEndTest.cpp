@@ -188,7 +188,7 @@ TEST(TerminalEndToEnd, EveryWayOutGivesTheTerminalBackAsItWas) {
 
 TEST(TerminalEndToEnd, HangupEndsWithoutWritingToTheLostTerminal) {
   PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
-  const termios modes_before = session.Modes();
+  const termios modes_before = session.ModesBefore();
   EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
   session.Drain();
   const std::size_t written = session.Output().size();

@@ -179,8 +179,17 @@ TEST_F(WindowFrontEndTest, ADelayWithAKeyTypedAheadStillWaitsAndDraws) {
   }
   keyboard_.Push({'x', 0x2D});
   front.Present(next, dac);  // in the frame just drawn, most likely
-  front.WaitForInput(keyboard_, clock.Now() + 100);
+  // A wait may end early (any window event wakes it), so loop as every
+  // caller does. A wait that spun instead of sleeping would take thousands
+  // of calls to reach the next frame; a sleeping one takes a handful.
+  const Milliseconds deadline = clock.Now() + 1000;
+  int calls = 0;
+  while (!(front.Shown() == CaptureTextScreen(next, dac)) && clock.Now() < deadline) {
+    front.WaitForInput(keyboard_, deadline);
+    ++calls;
+  }
   EXPECT_EQ(front.Shown(), CaptureTextScreen(next, dac));
+  EXPECT_LT(calls, 50);
   EXPECT_EQ(keyboard_.Pop(), (KeyStroke{'x', 0x2D}));
 }
 
