@@ -53,12 +53,21 @@ struct PagerRun {
   Machine machine{front};
   Console console{machine};
 
-  PagerRun(const std::string& file, const std::vector<ScriptStep>& keys) {
+  explicit PagerRun(const std::string& file) {
     WriteFile("article", file);
+    SavedPalette = {};
+  }
+  PagerRun(const std::string& file, const std::vector<ScriptStep>& keys) : PagerRun(file) { Run(keys); }
+  void Run(const std::vector<ScriptStep>& keys) {
     for (const ScriptStep& key : keys) front.Append(key);
     front.Append(Key('q'));
-    SavedPalette = {};
     PageFile(console, "article");
+  }
+  // The step, with a mark put on row 1 as it is delivered: only a redraw
+  // of the page takes the mark away again.
+  ScriptStep Marked(ScriptStep step) {
+    step.on_deliver = [this] { machine.video.At(1, 1).glyph = '#'; };
+    return step;
   }
   // The 24 rows on screen when the pager waited for its last key.
   std::vector<std::string> RowsBeforeLastKey() const {
@@ -106,13 +115,20 @@ TEST(PageFile, WhatAPersonSeesAfterEachMove) {
       {"100: Home shows lines 2-25", 100, {End(), Home()}, Lines(2, 25)},
       {"25: Down moves once", 25, {Down(), Down()}, Lines(2, 25)},
       {"25: PgDn goes to the last page", 25, {PgDn()}, Lines(2, 25)},
+      {"25: Up at the top", 25, {Up()}, Lines(1, 24)},
+      {"25: PgUp shows lines 2-25", 25, {PgUp()}, Lines(2, 25)},
+      {"25: End", 25, {End()}, Lines(2, 25)},
+      {"25: Home after Down, Up", 25, {Down(), Up(), Home()}, Lines(2, 25)},
       {"24: Down, PgDn, End, Home stay", 24, {Down(), PgDn(), End(), Home()}, Lines(1, 24)},
       {"24: PgUp shows line 24 twice", 24, {PgUp()}, Page({Lines(2, 24), Lines(24, 24)})},
+      {"24: Up after PgUp", 24, {PgUp(), Up(), Left()}, Lines(1, 24)},
       {"23: End shows the file from line 1", 23, {End()}, Lines(1, 23)},
       {"23: Home then Down", 23, {Home(), Down()}, Lines(1, 23)},
       {"5: PgUp keeps old rows below", 5, {PgUp()}, Page({Lines(2, 5), Lines(5, 5)})},
       {"5: End", 5, {End()}, Lines(1, 5)},
-      {"0: nothing to see", 0, {Down(), End(), PgUp(), Home()}, blank},
+      {"5: Home, Down", 5, {Home(), Down()}, Lines(1, 5)},
+      {"5: PgUp, Up", 5, {PgUp(), Up()}, Lines(1, 5)},
+      {"0: nothing to see", 0, {Down(), End(), PgUp(), Home(), PgDn(), Up()}, blank},
   };
   for (const MoveCase& c : cases) {
     PagerRun run(NumberedFile(c.lines), c.keys);
@@ -120,6 +136,18 @@ TEST(PageFile, WhatAPersonSeesAfterEachMove) {
     seen.resize(kPageRows);
     EXPECT_EQ(run.RowsBeforeLastKey(), seen) << c.name;
   }
+}
+
+TEST(PageFile, EveryMovementKeyRedrawsEvenWhenThePageStays) {
+  // Down at the end leaves the page where it is and still redraws it; an
+  // unknown extended key draws nothing.
+  PagerRun stays(NumberedFile(100));
+  stays.Run({End(), stays.Marked(Down())});
+  EXPECT_EQ(stays.RowsBeforeLastKey(), Lines(77, 100));
+
+  PagerRun unknown(NumberedFile(100));
+  unknown.Run({End(), unknown.Marked(ExtendedKey(scan::kF1))});
+  EXPECT_EQ(unknown.RowsBeforeLastKey()[0], "#ine 00077");
 }
 
 TEST(PageFile, RowsAreNotClearedBeforeARedraw) {
@@ -140,7 +168,9 @@ TEST(PageFile, MoveRulesOnTheTopOffset) {
       {scan::kUp, -1, 23, true, 0},     {scan::kUp, 5, 100, true, 4},     {scan::kPageDown, 0, 30, true, 6},
       {scan::kPageDown, 6, 30, false, 6}, {scan::kPageUp, 24, 100, true, 1}, {scan::kPageUp, 60, 100, true, 36},
       {scan::kEnd, 0, 5, true, -19},    {scan::kHome, 0, 5, true, -19},   {scan::kHome, 0, 25, true, 1},
-      {scan::kHome, 0, 26, true, 1},    {scan::kInsert, 3, 100, false, 3},
+      {scan::kHome, 0, 26, true, 1},    {scan::kInsert, 3, 100, false, 3}, {scan::kEnd, 0, 0, true, -24},
+      {scan::kHome, 0, 0, true, -24},   {scan::kEnd, 40, 100, true, 76},  {scan::kHome, 40, 100, true, 1},
+      {scan::kEnd, -19, 5, true, -19},  {scan::kPageDown, 0, 0, false, 0}, {scan::kUp, 0, 0, true, 0},
   };
   for (const auto& c : cases) {
     PagerMove move = MovePage(c.key, c.top, c.lines);
@@ -175,19 +205,22 @@ TEST(PageFile, KeysThatDoNothingAndKeysThatLeave) {
 }
 
 TEST(PageFile, FadesAroundThePager) {
-  PagerRun run(NumberedFile(30), {});
+  PagerRun run(NumberedFile(30));
+  run.machine.video.At(1, 1).glyph = 'x';  // what the screen showed before
+  run.Run({});
   const auto& frames = run.front.Frames();
   // 64 frames of the fade-out, the first page drawn while black, 64 of the
   // fade-in, the page waiting for its key, 64 of the fade-out on leaving.
   ASSERT_EQ(frames.size(), 64u + 64u + 1u + 64u);
   EXPECT_EQ(frames[63].colours[7], Rgb888{});
-  EXPECT_EQ(RowTrimmed(frames[63].cells, 1), "");  // cleared only after the fade
+  EXPECT_EQ(RowTrimmed(frames[63].cells, 1), "x");  // the old screen fades out before the clear
   const Frame& first_fade_in = frames[64];
   EXPECT_EQ(first_fade_in.colours[7], Rgb888{});
   EXPECT_EQ(RowTrimmed(first_fade_in.cells, 1), Numbered(1));
   EXPECT_EQ(frames[127].colours[7], (Rgb888{170, 170, 170}));
   EXPECT_EQ(frames[127].time, 640 + 630);
   EXPECT_EQ(frames.back().colours[7], Rgb888{});
+  EXPECT_EQ(RowTrimmed(frames.back().cells, 1), Numbered(1));  // the page fades out, then is cleared
   // On return: the screen cleared, black, the saved palette kept.
   for (int row = 1; row <= kScreenRows; ++row) EXPECT_EQ(RowTrimmed(run.machine.video, row), "") << row;
   EXPECT_EQ(run.machine.video.Cursor(), (CursorPosition{1, 1}));

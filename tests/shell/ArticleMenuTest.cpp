@@ -11,10 +11,29 @@
 namespace kelmar {
 namespace {
 
-TEST(ArticleMenu, TitlesAreTwentyFiveCharactersEach) {
-  for (const ArticleEntry& entry : ArticleTable) EXPECT_EQ(entry.title.size(), 25u) << entry.title;
-  EXPECT_EQ(ArticleTable[kQuitPosition - 1].title, "           QUIT          ");
-  EXPECT_TRUE(ArticleTable[kQuitPosition - 1].marker.empty());
+TEST(ArticleMenu, TheTwelveEntriesWithTheirSpacesAndMarkers) {
+  // Each title with the spaces around its words counted, so that a space
+  // moved from one end to the other shows.
+  const struct {
+    const char* words;
+    std::size_t before, after;
+    const char* marker;
+  } expected[kMenuEntries] = {
+      {"Talvane: Perceptions", 3, 2, "=tv-retro="},  {"Scene Website Reviews", 3, 1, "=tv-www="},
+      {"Talvane: Cinder", 6, 4, "=tv-cndr="},        {"QUIT", 11, 10, ""},
+      {"Issue #8 Intro", 6, 5, "=intro8="},          {"Ed's Choice: Gravelight", 1, 1, "=tv-edch="},
+      {"Rapid Static Interview", 2, 1, "=x_rpst="},  {"Talvane: Ansi on the WWW", 1, 0, "=tv-net="},
+      {"Cyan Moth Interview", 3, 3, "=qa-cmint="},   {"May VGA Reviews", 5, 5, "=hirev="},
+      {"May/June Ansi Reviews", 2, 2, "=ansirev="},  {"Vex Orn: The New Scene", 2, 1, "=vo-scene="},
+  };
+  for (int k = 0; k < kMenuEntries; ++k) {
+    const std::string title =
+        std::string(expected[k].before, ' ') + expected[k].words + std::string(expected[k].after, ' ');
+    EXPECT_EQ(title.size(), 25u) << title;
+    EXPECT_EQ(ArticleTable[k].title, title) << "position " << k + 1;
+    EXPECT_EQ(ArticleTable[k].marker, expected[k].marker) << "position " << k + 1;
+  }
+  EXPECT_EQ(kQuitPosition, 4);
 }
 
 // Rows 12 to 20 as drawn: the text of columns 51..77 and each title's colours.
@@ -23,11 +42,12 @@ struct DrawnRow {
   int foreground, background;
 };
 
-std::vector<DrawnRow> Drawn(const MenuState& menu) {
+std::vector<DrawnRow> Drawn(const MenuState& menu, int background_before = 0) {
   VirtualClock clock;
   HeadlessFrontEnd front(clock);
   Machine machine(front);
   Console console(machine);
+  console.SetBackground(background_before);
   DrawMenu(console, menu);
   EXPECT_EQ(console.Background(), 0);
   std::vector<DrawnRow> rows;
@@ -56,6 +76,14 @@ void ExpectRows(const MenuState& menu, std::vector<int> positions, const char* n
     EXPECT_EQ(rows[i].background, i == 4 ? 2 : 0) << name << " row " << 12 + i;
   }
   EXPECT_TRUE(MenuInvariantHolds(menu)) << name;
+}
+
+TEST(ArticleMenu, TheBackgroundIsSetBackOnlyAfterTheHighlight) {
+  // The rows above the highlight keep whatever background was in force.
+  MenuState menu;
+  InitMenu(menu);
+  const auto rows = Drawn(menu, 1);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(rows[i].background, i < 4 ? 1 : i == 4 ? 2 : 0) << "row " << 12 + i;
 }
 
 TEST(ArticleMenu, RotationsThroughTheHighlight) {

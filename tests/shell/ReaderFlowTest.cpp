@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,37 @@ std::string Magazine(int background_lines = 3) {
   return text;
 }
 
+// A silent player that also keeps the calls the reader made.
+class RecordingPlayer final : public MusicPlayer {
+ public:
+  void SetSong(std::span<const std::uint8_t> module) override {
+    calls.push_back("SetSong");
+    silent_.SetSong(module);
+  }
+  void Play() override {
+    calls.push_back("Play");
+    silent_.Play();
+  }
+  void Destroy() override {
+    calls.push_back("Destroy");
+    silent_.Destroy();
+  }
+  bool HasSong() const override { return silent_.HasSong(); }
+  bool IsPlaying() const override { return silent_.IsPlaying(); }
+  std::span<const std::uint8_t> Song() const { return silent_.Song(); }
+
+  std::vector<std::string> calls;
+
+ private:
+  SilentMusicPlayer silent_;
+};
+
 struct ReaderRun {
   TempDirectory dir;
   VirtualClock clock{0, {13, 37, 5, 42}};
   HeadlessFrontEnd front{clock};
   Machine machine{front};
-  SilentMusicPlayer* player = nullptr;
+  RecordingPlayer* player = nullptr;
   std::string report;
   int status = -1;
 
@@ -64,7 +90,7 @@ struct ReaderRun {
     ScopedProgramEndHooks hooks(CapturingHooks(report));
     try {
       RunReader(machine, [this] {
-        auto created = std::make_unique<SilentMusicPlayer>();
+        auto created = std::make_unique<RecordingPlayer>();
         player = created.get();
         return created;
       });
@@ -131,6 +157,7 @@ TEST(ReaderFlow, CoverMenuArticleAndGoodbyeInOrder) {
   EXPECT_TRUE(run.player->HasSong());
   EXPECT_FALSE(run.player->IsPlaying());
   EXPECT_EQ(run.player->Song().data(), SongTable[ChooseSong({13, 37, 5, 42})].data());
+  EXPECT_EQ(run.player->calls, (std::vector<std::string>{"SetSong", "Play", "Destroy"}));
   EXPECT_EQ(RestoreStepCount(), 0);
 }
 
@@ -149,18 +176,28 @@ TEST(ReaderFlow, MovingThroughTheMenuTouchesNeitherPaletteNorFiles) {
     EXPECT_EQ(run.machine.dac.Writes(), dac_writes);
     WriteFile(kMagazineFileName, magazine);
   };
+  // Every ignored key is still followed by a redraw of the entries: a mark
+  // put on the highlight as the key arrives is gone before the next key.
+  auto marked = [&](ScriptStep step) {
+    step.on_deliver = [&] { run.machine.video.At(60, 16).glyph = '#'; };
+    return step;
+  };
   std::vector<ScriptStep> script = {Key('q'), down};
-  for (std::uint8_t key : {'P', 'H', 'p', 'h', 'x'}) script.push_back(Key(key));
+  for (std::uint8_t key : {'P', 'H', 'p', 'h', 'x'}) script.push_back(marked(Key(key)));
   for (std::uint8_t scan_code : {scan::kLeft, scan::kRight, scan::kHome, scan::kEnd, scan::kPageUp}) {
-    script.push_back(ExtendedKey(scan_code));
+    script.push_back(marked(ExtendedKey(scan_code)));
   }
   script.push_back(quit);
   script.push_back(Key('q'));
   run.Run(script);
   EXPECT_EQ(run.status, 0) << run.report;
-  // The highlight moved once down (Down, P, H: one step from the start).
-  auto after = run.FramesShowing(16, " Ed's Choice: Gravelight");
-  EXPECT_FALSE(after.empty());
+  // The highlight moved once down (Down, P, H: one step from the start),
+  // and stayed there, redrawn, through every ignored key.
+  for (std::size_t step = 4; step < script.size() - 1; ++step) {
+    const Frame* frame = run.front.FrameBeforeStep(step);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(RowTrimmed(frame->cells, 16).substr(51), " Ed's Choice: Gravelight") << "before step " << step;
+  }
 }
 
 TEST(ReaderFlow, EnterOnQuitGoesStraightToGoodbye) {
@@ -205,6 +242,7 @@ TEST(ReaderFlow, MissingMagazineStopsAfterTheTuneStartedAndTheScreenCleared) {
   ASSERT_NE(run.player, nullptr);
   EXPECT_TRUE(run.player->HasSong());
   EXPECT_FALSE(run.player->IsPlaying());  // stopped by the restore steps
+  EXPECT_EQ(run.player->calls, (std::vector<std::string>{"SetSong", "Play", "Destroy"}));
 }
 
 TEST(ReaderFlow, BreakInTheMenuEndsWith255AndStopsTheTune) {
