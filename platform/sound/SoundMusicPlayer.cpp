@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/sound/QuietAudioProbe.h"
+
 namespace kelmar {
 
 namespace {
@@ -22,6 +24,7 @@ bool SoundMusicPlayer::Open() {
   // Without this hint SDL takes SIGINT and SIGTERM for its quit event and
   // the reader would never see a break.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const QuietAudioProbe quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
 
   SDL_AudioSpec wanted{};

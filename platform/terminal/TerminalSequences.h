@@ -10,9 +10,11 @@ namespace kelmar::sequences {
 // and Ctrl keys then come as CSI u, and Ctrl+Pause is reported), the
 // cursor hidden.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[>1u\x1b[?25l";
-// Given back in reverse order: default colours, cursor shown, keyboard
-// flags popped, main screen with its saved cursor.
-constexpr std::string_view kLeave = "\x1b[0m\x1b[?25h\x1b[<u\x1b[?1049l";
+// Given back in reverse order: synchronized update ended (a frame cut off
+// on its way would leave the terminal holding back everything after it;
+// terminals without the mode ignore this), default colours, cursor shown,
+// keyboard flags popped, main screen with its saved cursor.
+constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[<u\x1b[?1049l";
 // Asks whether synchronized update (mode 2026) is known, then for the
 // primary device attributes, which every terminal answers: once that
 // answer is in, no answer about mode 2026 is coming.

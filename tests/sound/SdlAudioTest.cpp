@@ -1,12 +1,16 @@
 // The player through SDL's real audio path: the disk driver writes what the
 // device plays to a file; with no driver at all the reader runs silently.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,12 +93,43 @@ TEST(SdlAudio, BreakAndTerminationSignalsStayTheReaders) {
   }
 }
 
+// Everything written to the standard error while the function runs.
+template <typename Function>
+std::string StandardErrorOf(Function function) {
+  testing::TempDirectory directory;
+  const auto path = directory.Path() / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(file, STDERR_FILENO);
+  ::close(file);
+  function();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  return testing::ReadFile(path);
+}
+
 TEST(SdlAudio, WithoutAnAudioDeviceThePlayerKeepsItsRulesSilently) {
-  ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-  const int steps_before = RestoreStepCount();
+  // No audio driver at all, and a driver whose device cannot be opened (the
+  // usual machine without a sound card): either way nothing is written to
+  // the terminal the reader is drawing on.
+  const struct {
+    const char* driver;
+    const char* device;
+  } cases[] = {{"nonexistent", nullptr}, {"alsa", "kelmar-no-such-device"}};
+  for (const auto& c : cases) {
+    ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+    if (c.device) ::setenv("AUDIODEV", c.device, 1);
+    const int steps_before = RestoreStepCount();
+    std::unique_ptr<MusicPlayer> player;
+    EXPECT_EQ(StandardErrorOf([&] { player = CreateSoundMusicPlayer(); }), "") << c.driver;
+    ::unsetenv("AUDIODEV");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(dynamic_cast<SoundMusicPlayer*>(player.get()), nullptr) << c.driver << ": a device opened";
+    EXPECT_EQ(RestoreStepCount(), steps_before);
+  }
   std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
-  ASSERT_NE(player, nullptr);
-  EXPECT_EQ(RestoreStepCount(), steps_before);
   player->SetSong(SongTable[1]);
   player->Play();
   EXPECT_TRUE(player->IsPlaying());

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/terminal/TerminalColour.h"
 #include "tests/terminal/Fixture.h"
@@ -85,6 +87,25 @@ TEST(TerminalEndToEnd, FadeStepsReachTheTerminalSynchronizedWhereConfirmed) {
     session.Send("x");
     EXPECT_EQ(session.WaitForExit().status, 0);
   }
+}
+
+TEST(TerminalEndToEnd, AStalledTerminalMissesFadeStepsButTheLastOneLands) {
+  PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}, .confirm_synchronized_update = true});
+  EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
+  const std::size_t before = session.Output().size();
+  session.Send("h");
+  // The terminal reads nothing while the fade runs (a stalled link), so
+  // its buffer fills and steps are dropped rather than queued.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(AwaitFrame(session, FixtureFrame(32, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
+  std::size_t frames = 0;
+  for (std::size_t at = session.Output().find("\x1b[?2026h", before); at != std::string::npos;
+       at = session.Output().find("\x1b[?2026h", at + 1)) {
+    ++frames;
+  }
+  EXPECT_LT(frames, 31u) << "every step was queued: " << session.Output().size() - before << " bytes";
+  session.Send("x");
+  EXPECT_EQ(session.WaitForExit().status, 0);
 }
 
 TEST(TerminalEndToEnd, TooSmallTerminalGetsAMessageAndAFullRepaintWhenLargeAgain) {
