@@ -18,6 +18,19 @@ bool IsLeavingKey(std::uint8_t key) {
   return key == 'Q' || key == kEscape || key == 'q' || key == kEnter;
 }
 
+std::optional<PagerPosition> current_position;
+
+// Keeps the current position up to date for one call of the pager, and
+// empty again however the call ends.
+class PositionShown {
+ public:
+  PositionShown() = default;
+  ~PositionShown() { current_position.reset(); }
+  PositionShown(const PositionShown&) = delete;
+  PositionShown& operator=(const PositionShown&) = delete;
+  void Set(PagerLineCount top, PagerLineCount lines) { current_position = PagerPosition{top, lines}; }
+};
+
 }  // namespace
 
 void DrawPage(Console& console, const PageBuffer& page) {
@@ -81,7 +94,10 @@ PagerMove MovePage(std::uint8_t scan_code, PagerLineCount top, PagerLineCount li
   }
 }
 
+std::optional<PagerPosition> CurrentPagerPosition() { return current_position; }
+
 void PageFile(Console& console, const std::string& name) {
+  PositionShown position;
   Machine& machine = console.GetMachine();
   TextFile file(name);
   PageBuffer page;
@@ -98,6 +114,7 @@ void PageFile(Console& console, const std::string& name) {
     file.SkipLine();
     ++lines;
   }
+  position.Set(top, lines);
   file.OpenRead();
   for (int i = 1; i <= kPageBufferLines; ++i) file.ReadLine(page[i]);
   DrawPage(console, page);
@@ -122,6 +139,7 @@ void PageFile(Console& console, const std::string& name) {
       PagerMove move = MovePage(scan_code, top, lines);
       if (move.refill) {
         top = move.top;
+        position.Set(top, lines);
         RefillPage(file, page, top);
       }
     }

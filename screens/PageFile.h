@@ -8,6 +8,7 @@
 // every move reads the file again from its first line.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/Line.h"
@@ -44,5 +45,14 @@ void RefillPage(TextFile& file, PageBuffer& page, PagerLineCount top);
 void DrawPage(Console& console, const PageBuffer& page);
 
 void PageFile(Console& console, const std::string& name);
+
+// Where the pager that runs now stands: its top offset and the line count
+// of its file. Empty while no pager runs. For watching the pager from
+// outside; nothing steers it through this.
+struct PagerPosition {
+  PagerLineCount top;
+  PagerLineCount lines;
+};
+std::optional<PagerPosition> CurrentPagerPosition();
 
 }  // namespace kelmar

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/HeadlessFrontEnd.h"
 #include "platform/ProgramEnd.h"
 #include "platform/RestoreRegistry.h"
+#include "screens/PageFile.h"
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
@@ -140,6 +143,13 @@ struct MonkeyRun {
         ADD_FAILURE() << Where() << ": a cell with the blink bit";
         break;
       }
+    }
+    if (const std::optional<PagerPosition> pager = CurrentPagerPosition()) {
+      // The top offset stays between what End, Home and Page Up can give.
+      const PagerLineCount last_top = pager->lines - kPageRows;
+      EXPECT_TRUE(pager->top >= std::min<PagerLineCount>(0, last_top) &&
+                  pager->top <= std::max<PagerLineCount>(1, last_top))
+          << Where() << ": top offset " << pager->top << " of " << pager->lines << " lines";
     }
     if (idle) {
       // Every fade has ended: the palette is the one the reader started with.
