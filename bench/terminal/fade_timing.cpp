@@ -59,7 +59,8 @@ double NowMs() {
   EndProgram(0, report);
 }
 
-void Measure(bool every_cell) {
+// Prints the figures of one fade; false if the last frame landed too late.
+bool Measure(bool every_cell) {
   winsize size{};
   size.ws_row = 30;
   size.ws_col = 100;
@@ -125,14 +126,18 @@ void Measure(bool every_cell) {
   const char* report = std::strstr(output.c_str(), "fade_ms=");
   std::printf("%s screen, fade through a 1 MB/s terminal: program side %s",
               every_cell ? "every-cell-different" : "colourful", report ? report : "(no report)\n");
-  std::printf("  last frame landed %.0f ms after the fade began (target 640 ms, 5%%: 672 ms)\n",
-              last_frame - go_time);
+  const double landed = last_frame - go_time;
+  const bool met = last_frame >= 0 && landed <= 672;
+  std::printf("  last frame landed %.0f ms after the fade began (target 640 ms, 5%%: 672 ms: %s)\n", landed,
+              met ? "met" : "missed");
   std::printf("  %zu bytes written during the fade\n", fade_bytes);
+  return met;
 }
 
 }  // namespace
 
 int main() {
-  Measure(false);
-  Measure(true);
+  const bool colourful = Measure(false);
+  const bool every_cell = Measure(true);
+  return colourful && every_cell ? 0 : 1;
 }
