@@ -232,7 +232,7 @@ Cause WholeVisit() {
 // What is expected of the terminal at the end.
 enum class TerminalAfter {
   kGivenBack,      // modes, screen, cursor as before; the report below
-  kLeftAtHangup,   // SIGHUP: nothing more written to it
+  kLeftAtHangup,   // SIGHUP: its modes back, nothing more written to it
   kClosed,  // closed: nothing written to it after the hangup
 };
 
@@ -262,7 +262,7 @@ struct FaultRow {
 std::string Expected(TerminalAfter terminal) {
   switch (terminal) {
     case TerminalAfter::kGivenBack: return "given back";
-    case TerminalAfter::kLeftAtHangup: return "nothing written after the hangup";
+    case TerminalAfter::kLeftAtHangup: return "modes back; nothing written after the hangup";
     case TerminalAfter::kClosed: return "closed; nothing written after the hangup";
   }
   return "";
@@ -329,6 +329,8 @@ std::string TerminalAfterHangup(const Visit& visit) {
   const std::string after = visit.session.Output().substr(std::min(visit.cause_at, visit.session.Output().size()));
   if (after.find(sequences::kLeave) != std::string::npos) problems.push_back("restore written after the hangup");
   if (after.find("^C") != std::string::npos) problems.push_back("report written after the hangup");
+  // A terminal that is still there gets its modes back all the same.
+  if (!SameModes(visit.session.Modes(), visit.session.ModesBefore())) problems.push_back("modes not restored");
   return Problems(problems, Expected(TerminalAfter::kLeftAtHangup));
 }
 
