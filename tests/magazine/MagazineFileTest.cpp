@@ -5,19 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/ArticleMenu.h"
+
 namespace kelmar {
 namespace {
 
-const char* const kMarkers[] = {
-    "=Cover=",  "=Matrix=", "=Goodbye=", "=intro8=",  "=tv-retro=", "=tv-www=",   "=tv-cndr=",
-    "=tv-edch=", "=x_rpst=", "=tv-net=",  "=qa-cmint=", "=hirev=",    "=ansirev=", "=vo-scene=",
-};
 const char* const kArtScreens[] = {"=Cover=", "=Matrix=", "=Goodbye="};
+
+// Every section the reader asks for: its three screens and the menu's articles.
+std::vector<std::string> Markers() {
+  std::vector<std::string> markers(std::begin(kArtScreens), std::end(kArtScreens));
+  for (const ArticleEntry& entry : ArticleTable) {
+    if (!entry.marker.empty()) markers.emplace_back(entry.marker);
+  }
+  return markers;
+}
 
 std::string ReadMagazine() {
   std::ifstream in(KELMAR_MAGAZINE_FILE, std::ios::binary);
@@ -83,7 +91,7 @@ int VisibleWidth(const std::string& line) {
 TEST(MagazineFile, HoldsEverySectionTheReaderAsksForOnceWithItsEnd) {
   std::vector<std::string> lines = Lines();
   ASSERT_FALSE(lines.empty()) << "no magazine at " << KELMAR_MAGAZINE_FILE;
-  for (const std::string marker : kMarkers) {
+  for (const std::string& marker : Markers()) {
     auto first = std::find(lines.begin(), lines.end(), marker);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), marker), 1) << marker;
     EXPECT_NE(std::find(first, lines.end(), std::string("=End=")), lines.end())
