@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -52,12 +53,23 @@ TEST(SdlAudio, TheDiskDeviceGetsTheTuneUntilThePlayerIsDestroyed) {
     std::this_thread::sleep_for(50ms);
   }
   player->Destroy();
+  // The device stays open until the player goes: from the buffer after the
+  // one on its way at the stop on, it gets silence.
+  const std::uintmax_t at_stop = std::filesystem::file_size(file);
+  const std::uintmax_t buffer_bytes = 2048 * 4;
+  for (int wait = 0; wait < 200 && std::filesystem::file_size(file) < at_stop + 4 * buffer_bytes; ++wait) {
+    std::this_thread::sleep_for(50ms);
+  }
   player.reset();
   EXPECT_EQ(RestoreStepCount(), steps_before);
+  const std::vector<std::int16_t> after_stop = Samples(testing::ReadFile(file).substr(at_stop + 2 * buffer_bytes));
+  ASSERT_GE(after_stop.size(), 2 * buffer_bytes / 2);
+  EXPECT_EQ(std::count(after_stop.begin(), after_stop.end(), 0), static_cast<std::ptrdiff_t>(after_stop.size()))
+      << "the device still gets the tune after the stop";
 
   // The device ran at the OPL rate in 16-bit stereo; the file holds at
   // least a second of it, and the tune is in there.
-  std::vector<std::int16_t> samples = Samples(testing::ReadFile(file));
+  std::vector<std::int16_t> samples = Samples(testing::ReadFile(file).substr(0, at_stop));
   ASSERT_GT(samples.size(), static_cast<std::size_t>(HscRenderer::kSampleRate) * 2);
   EXPECT_GT(testing::MeasureLevel(samples).rms_db, -30);
   EXPECT_LT(testing::MeasureLevel(samples).clipped, 0.001);
