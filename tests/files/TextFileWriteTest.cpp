@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <unistd.h>
 
@@ -103,6 +104,7 @@ struct FailureCase {
   std::function<void()> setup;
   std::function<void(TextFile&)> operation;
   std::string report;  // without the place
+  const char* kept = nullptr;  // what f.txt must still hold afterwards, if anything
 };
 
 TEST(TextFileFailure, EveryOperationStopsWithItsNumber) {
@@ -131,6 +133,10 @@ TEST(TextFileFailure, EveryOperationStopsWithItsNumber) {
       {"flush when closed", [] {}, [](TextFile& f) { f.FlushFile(); }, "Runtime error 103 at 0008:"},
       {"close when closed", [] {}, [](TextFile& f) { f.CloseFile(); }, "Runtime error 103 at 0009:"},
       {"delete a missing file", [] {}, [](TextFile& f) { f.DeleteFile(); }, "Runtime error 002 at 000A:"},
+      {"delete a name that now leads to another file",
+       [] { WriteFile("f.txt", "opened\r\n"); WriteFile("other", "theirs"); },
+       [](TextFile& f) { f.OpenRead(); std::filesystem::rename("other", "f.txt"); f.DeleteFile(); },
+       "Runtime error 005 at 000A:", "theirs"},
   };
   for (const FailureCase& c : cases) {
     TempDirectory dir;
@@ -149,6 +155,12 @@ TEST(TextFileFailure, EveryOperationStopsWithItsNumber) {
     EXPECT_TRUE(report.ends_with(".\r\n")) << c.name;
     if (std::filesystem::exists("target")) {
       EXPECT_EQ(ReadFile("target").substr(0, 1), "t") << c.name;
+    }
+    if (c.kept) {
+      EXPECT_TRUE(std::filesystem::exists("f.txt")) << c.name;
+      if (std::filesystem::exists("f.txt")) {
+        EXPECT_EQ(ReadFile("f.txt"), c.kept) << c.name;
+      }
     }
   }
 }
@@ -184,7 +196,6 @@ void WriteIntoAFullDisk() {
 }
 
 TEST(TextFileFailureDeathTest, FullDiskAtCloseStillCloses) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDirectory dir;
   EXPECT_EXIT(WriteIntoAFullDisk(), ::testing::ExitedWithCode(101),
               "^Runtime error 101 at 0009:[0-9A-F]{4}\\.\r\n$");

@@ -1,14 +1,11 @@
 // The failures of an extraction, caused for real in a child process.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/MagazineFiles.h"
 #include "tests/support/RunProcess.h"
@@ -68,8 +65,11 @@ TEST(SectionFaults, EachFailureStopsWithItsReport) {
       {"magazine unreadable",
        [] { std::filesystem::permissions(kMagazineFileName, std::filesystem::perms::owner_write); },
        AsNobody({kDriver, "=A="}), 5, "0001"},
+      // Read and enter for everyone, write for no one: the driver cannot
+      // create the section file whether it runs as the directory's owner
+      // or, under root, as nobody.
       {"directory not writable",
-       [] { std::filesystem::permissions(".", std::filesystem::perms::owner_all |
+       [] { std::filesystem::permissions(".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                                   std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
                                                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec); },
        AsNobody({kDriver, "=A="}), 5, "0002"},
@@ -102,18 +102,12 @@ TEST(SectionFaults, EachFailureStopsWithItsReport) {
 TEST(SectionFaults, FullDiskIsDiskWriteError) {
   TempDirectory dir;
   WriteFile(kMagazineFileName, kMagazine);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{50, 50};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::execl(kDriver.c_str(), kDriver.c_str(), "=A=", nullptr);
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+  // A file may grow to 50 bytes only, and going past it is an error rather
+  // than a signal: the body's 102 bytes fail at the flush.
+  auto result = RunProcess({"sh", "-c", "trap '' XFSZ; exec prlimit --fsize=50 \"$0\" =A=", kDriver});
+  EXPECT_EQ(result.status, 101) << result.output;
+  EXPECT_TRUE(result.output.starts_with("Runtime error 101 at 0008:")) << result.output;
+  EXPECT_TRUE(result.output.ends_with(".\r\n")) << result.output;
   EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
 }
 
@@ -125,19 +119,43 @@ TEST(SectionFaults, NoFreeDescriptorsIsTooManyOpenFiles) {
   auto result = RunProcess({kDriver, "=A=", "--one-descriptor-left"});
   EXPECT_EQ(result.status, 4) << result.output;
   EXPECT_TRUE(result.output.starts_with("Runtime error 004 at 0002:")) << result.output;
+  EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
 }
 
-TEST(SectionFaults, FailingWriteAtTheFlushIsDiskWriteError) {
+struct FailingWriteCase {
+  const char* name;
+  int body_lines;    // lines of 254 characters: 256 bytes each with CR LF
+  int failing_write;  // the Nth write to the section file fails
+  const char* report;
+};
+
+// A body of 880 lines is 225,280 bytes: the write buffer fills and is
+// written out three times while lines are copied, and the flush writes the
+// last 28,672 bytes.
+TEST(SectionFaults, FailingWriteStopsAtTheCallThatWritesOut) {
   if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
-  TempDirectory dir;
-  WriteFile(kMagazineFileName, kMagazine);
-  WriteFile(kSectionFileName, "");  // strace follows a path that exists when it starts
-  // LeakSanitizer cannot work under ptrace; the sanitized build runs this too.
-  auto result = RunProcess({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-P", kSectionFileName, "-e",
-                            "inject=write:error=ENOSPC:when=1", kDriver, "=A="});
-  EXPECT_EQ(result.status, 101) << result.output;
-  EXPECT_TRUE(result.output.starts_with("Runtime error 101 at 0008:")) << result.output;
-  EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
+  const FailingWriteCase cases[] = {
+      {"large body, first write-out", 880, 1, "Runtime error 101 at 0007:"},
+      {"large body, third write-out", 880, 3, "Runtime error 101 at 0007:"},
+      {"large body, the flush", 880, 4, "Runtime error 101 at 0008:"},
+      {"small body, the flush", 1, 1, "Runtime error 101 at 0008:"},
+  };
+  for (const FailingWriteCase& c : cases) {
+    TempDirectory dir;
+    std::string magazine = "=A=\r\n";
+    for (int i = 0; i < c.body_lines; ++i) magazine += std::string(254, 'm') + "\r\n";
+    magazine += "=End=\r\n";
+    WriteFile(kMagazineFileName, magazine);
+    WriteFile(kSectionFileName, "");  // strace follows a path that exists when it starts
+    // LeakSanitizer cannot work under ptrace; the sanitized build runs this too.
+    auto result = RunProcess({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-P", kSectionFileName,
+                              "-e", "inject=write:error=ENOSPC:when=" + std::to_string(c.failing_write), kDriver,
+                              "=A="});
+    EXPECT_EQ(result.status, 101) << c.name << ": " << result.output;
+    EXPECT_TRUE(result.output.starts_with(c.report)) << c.name << ": " << result.output;
+    EXPECT_TRUE(result.output.ends_with(".\r\n")) << c.name << ": " << result.output;
+    EXPECT_EQ(ReadFile(kMagazineFileName), magazine) << c.name;
+  }
 }
 
 }  // namespace
