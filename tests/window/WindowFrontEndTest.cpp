@@ -142,6 +142,47 @@ TEST_F(WindowFrontEndTest, TheCrtShapeFillsThe4by3ButKeepsFlatColoursExact) {
   }
 }
 
+// The DAC as a fade leaves it at one level: each of entries 0-63 at
+// component * level / 63 of its power-on value, in six bits.
+Dac DimmedTo(int level) {
+  Dac dac;
+  const auto dim = [level](Sixbit c) { return Sixbit(c.Value() * level / 63); };
+  for (int entry = 0; entry < 64; ++entry) {
+    const Rgb666 full = dac.Read(static_cast<std::uint8_t>(entry));
+    dac.Write(static_cast<std::uint8_t>(entry), {dim(full.red), dim(full.green), dim(full.blue)});
+  }
+  return dac;
+}
+
+TEST_F(WindowFrontEndTest, EachFadeStepShowsTheDacsColoursOnTheSameCells) {
+  WindowFrontEnd& front = Open();
+  VideoMemory video = SampleScreen();
+  video.At(1, 1) = {0xDB, MakeAttribute(15, 0)};  // white 63
+  video.At(2, 1) = {0xDB, MakeAttribute(6, 0)};   // brown 42, 21, 0
+  front.Present(video, Dac());
+  Wait(20);
+  // Only the DAC changes from step to step; every step must reach the window.
+  const struct {
+    int level;
+    Rgb888 white, brown;
+  } steps[] = {
+      {32, {130, 130, 130}, {85, 40, 0}},  // 63 -> 32, 42 -> 21, 21 -> 10
+      {1, {4, 4, 4}, {0, 0, 0}},           // 63 -> 1, 42 and 21 -> 0
+      {0, {0, 0, 0}, {0, 0, 0}},
+      {63, {255, 255, 255}, {170, 85, 0}},
+  };
+  for (const auto& step : steps) {
+    const Dac dac = DimmedTo(step.level);
+    front.Present(video, dac);
+    Wait(20);
+    const WindowPicture picture = front.ReadBack();
+    ASSERT_EQ(picture.width, kVgaWidth);
+    EXPECT_EQ(DifferingCells(picture.rgb, picture.width, 0, 0, Expected(video, dac)), "") << step.level;
+    EXPECT_EQ(PixelAt(picture.rgb, picture.width, 4, 8), step.white) << step.level;
+    EXPECT_EQ(PixelAt(picture.rgb, picture.width, 13, 8), step.brown) << step.level;
+  }
+}
+
 TEST_F(WindowFrontEndTest, AtMostOnePictureAFrameAndTheLastPresentLands) {
   WindowFrontEnd& front = Open();
   Dac dac;
