@@ -1,0 +1,45 @@
+#include "platform/ScratchFile.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace kelmar {
+
+namespace {
+
+// Plain storage, read by signal handlers: noted is cleared before the rest
+// changes and set after, so a handler never acts on a half-written note.
+volatile sig_atomic_t noted = 0;
+char scratch_path[4096];
+dev_t scratch_device = 0;
+ino_t scratch_inode = 0;
+
+}  // namespace
+
+void NoteScratchFile(const char* path, dev_t device, ino_t inode) {
+  noted = 0;
+  const std::size_t length = std::strlen(path);
+  if (length >= sizeof scratch_path) return;
+  std::memcpy(scratch_path, path, length + 1);
+  scratch_device = device;
+  scratch_inode = inode;
+  noted = 1;
+}
+
+void ForgetScratchFile() { noted = 0; }
+
+void RemoveScratchFile() {
+  if (!noted) return;
+  noted = 0;
+  struct stat named {};
+  if (::lstat(scratch_path, &named) != 0) return;
+  if (!S_ISREG(named.st_mode) || named.st_dev != scratch_device || named.st_ino != scratch_inode) {
+    return;
+  }
+  ::unlink(scratch_path);
+}
+
+}  // namespace kelmar
