@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "files/TextFile.h"
+#include "platform/ScratchFile.h"
 #include "shell/MagazineFiles.h"
 
 namespace kelmar {
@@ -37,6 +40,8 @@ void ExtractSection(const Line& marker) {
   magazine.OpenRead();
   // Created or emptied, and left open for writing at its start.
   section.OpenWrite();
+  struct stat made {};
+  if (::lstat(kSectionFileName, &made) == 0) NoteScratchFile(kSectionFileName, made.st_dev, made.st_ino);
   section.OpenRead();
   section.OpenAppend();
 

@@ -11,4 +11,9 @@ inline constexpr char kSectionFileName[] = "$$$$$$$$.$$$";
 // The line that ends every section.
 inline constexpr char kEndMarker[] = "=End=";
 
+// The sections the reader shows besides the articles of the menu.
+inline constexpr char kCoverMarker[] = "=Cover=";
+inline constexpr char kBackgroundMarker[] = "=Matrix=";
+inline constexpr char kGoodbyeMarker[] = "=Goodbye=";
+
 }  // namespace kelmar

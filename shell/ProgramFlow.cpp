@@ -7,6 +7,7 @@
 #include "palette/Fader.h"
 #include "platform/ProgramEnd.h"
 #include "platform/RestoreRegistry.h"
+#include "platform/ScratchFile.h"
 #include "screens/Console.h"
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"
@@ -16,9 +17,6 @@ namespace kelmar {
 
 namespace {
 
-constexpr char kCoverMarker[] = "=Cover=";
-constexpr char kBackgroundMarker[] = "=Matrix=";
-constexpr char kGoodbyeMarker[] = "=Goodbye=";
 constexpr std::uint16_t kPlayerProbeWait = 30;
 constexpr std::uint8_t kMenuFadeStep = 10;
 
@@ -83,6 +81,7 @@ void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const 
   console.MoveCursor(1, 16);
   section_file.OpenRead();
   section_file.DeleteFile();
+  ForgetScratchFile();
   FadeIn(machine, 0);
   RemoveRestoreStep(stop_music);
   player->Destroy();
