@@ -38,7 +38,19 @@ void TextFile::EnsureBuffer() {
   buffer_.reset(static_cast<char*>(::operator new[](size, kBufferAlignment)));
 }
 
-TextFile::TextFile(std::string name) : name_(std::move(name)) {}
+TextFile::TextFile(FileName name) : name_(std::move(name.path)), held_(name.held) {}
+
+std::optional<FileIdentity> TextFile::OpenIdentity() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool TextFile::IsHeldFile(int fd) const {
+  if (!held_) return true;
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && FileIdentity{info.st_dev, info.st_ino} == *held_;
+}
 
 TextFile::~TextFile() {
   if (fd_ >= 0) {
@@ -91,8 +103,14 @@ void TextFile::CloseForReopen(FileOperation operation, const Where& where) {
 void TextFile::OpenRead(Where where) {
   CloseForReopen(FileOperation::kOpenRead, where);
   // Non-blocking, so that a FIFO in the file's place cannot hang the open.
-  int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A held file is never reached through a link.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (held_ ? O_NOFOLLOW : 0);
+  int fd = ::open(name_.c_str(), flags);
   if (fd < 0) FailWithErrno(errno, FileOperation::kOpenRead, where);
+  if (!IsHeldFile(fd)) {
+    ::close(fd);
+    Fail(runtime_error::kAccessDenied, FileOperation::kOpenRead, where);
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     int error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
@@ -114,11 +132,14 @@ int TextFile::OpenForWriting(bool create, FileOperation operation, const Where& 
   int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0);
   int fd = ::open(name_.c_str(), flags, 0666);
   if (fd < 0) {
+    // A directory with no room for one more name refuses the name itself,
+    // which is not the same as a write that falls short.
+    if (create && (errno == ENOSPC || errno == EDQUOT)) Fail(runtime_error::kAccessDenied, operation, where);
     // A read-only file opens for neither reading-and-writing nor writing.
     FailWithErrno(errno, operation, where);
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || !IsHeldFile(fd)) {
     ::close(fd);
     Fail(runtime_error::kAccessDenied, operation, where);
   }
@@ -284,12 +305,20 @@ void TextFile::CloseFile(Where where) {
 }
 
 void TextFile::DeleteFile(Where where) {
+  std::optional<FileIdentity> expected = held_;
   if (fd_ >= 0) {
-    struct stat open_file {}, named {};
+    struct stat open_file {};
     if (::fstat(fd_, &open_file) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);
+    if (held_ && !(FileIdentity{open_file.st_dev, open_file.st_ino} == *held_)) {
+      Fail(runtime_error::kAccessDenied, FileOperation::kDeleteFile, where);
+    }
+    expected = FileIdentity{open_file.st_dev, open_file.st_ino};
+  }
+  if (expected) {
+    struct stat named {};
     if (::lstat(name_.c_str(), &named) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);
-    if (open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino) {
-      // Something else has taken the name since the file was opened.
+    if (!(FileIdentity{named.st_dev, named.st_ino} == *expected)) {
+      // Something else has taken the name since the file was made or opened.
       Fail(runtime_error::kAccessDenied, FileOperation::kDeleteFile, where);
     }
   }

@@ -15,7 +15,9 @@
 // Files opened for writing (OpenWrite, OpenAppend) must be plain files with
 // a single name: a symbolic link, a hard link, a directory or a device in
 // their place is refused with "access denied" (5), so that an archive can
-// never make the reader overwrite a file of the user's.
+// never make the reader overwrite a file of the user's. A file bound to the
+// file its name must lead to (FileName::held) opens, for reading as well,
+// only while the name holds that file, and never through a link.
 #include <sys/types.h>
 
 #include <memory>
@@ -24,6 +26,7 @@
 #include <string_view>
 
 #include "files/FailureStop.h"
+#include "files/FileName.h"
 #include "files/Line.h"
 
 namespace kelmar {
@@ -33,7 +36,7 @@ class TextFile {
   using Where = std::source_location;
 
   // A text file bound to a name, closed.
-  explicit TextFile(std::string name);
+  explicit TextFile(FileName name);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -63,9 +66,15 @@ class TextFile {
   void WriteLine(std::string_view line, Where where = Where::current());
   void FlushFile(Where where = Where::current());
   void CloseFile(Where where = Where::current());
-  // Removes the named file. While the file is open it is removed only if
-  // the name still leads to the very file that is open.
+  // Removes the named file. While the file is open, or when the file is
+  // held, it is removed only if the name still leads to that very file.
   void DeleteFile(Where where = Where::current());
+
+  // From now on, opens and the delete go ahead only while the name leads to
+  // this file.
+  void Hold(FileIdentity identity) { held_ = identity; }
+  // The file open now; empty while closed.
+  std::optional<FileIdentity> OpenIdentity() const;
 
   const std::string& Name() const { return name_; }
   bool IsOpen() const { return mode_ != Mode::kClosed; }
@@ -82,6 +91,8 @@ class TextFile {
 
   [[noreturn]] void Fail(int number, FileOperation operation, const Where& where);
   [[noreturn]] void FailWithErrno(int error, FileOperation operation, const Where& where);
+  // Whether the open descriptor is the held file (true when none is held).
+  bool IsHeldFile(int fd) const;
   void CloseForReopen(FileOperation operation, const Where& where);
   int OpenForWriting(bool create, FileOperation operation, const Where& where);
   // Reads more text into the buffer; false when no more is to come.
@@ -93,6 +104,7 @@ class TextFile {
   bool WriteOut(int& error);
 
   std::string name_;
+  std::optional<FileIdentity> held_;
   Mode mode_ = Mode::kClosed;
   int fd_ = -1;
   // Page-aligned: the kernel copies into an aligned buffer several times

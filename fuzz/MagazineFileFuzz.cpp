@@ -193,8 +193,9 @@ void CheckExtractions(const std::vector<std::string>& lines) {
     }
   }
   if (!lines.empty()) markers.emplace_back(lines.back());
+  SectionFiles files;
   for (const Line& marker : markers) {
-    ExtractSection(marker);
+    ExtractSection(files, marker);
     const std::string section = ReadWhole(kSectionFileName);
     const std::string expected = ExpectedSection(lines, marker);
     if (section != expected) {

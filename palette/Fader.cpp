@@ -2,8 +2,6 @@
 
 namespace kelmar {
 
-PaletteTable SavedPalette{};
-
 namespace {
 constexpr int kEntries = 64;
 constexpr int kFullLevel = 63;
@@ -21,34 +19,34 @@ void WriteDacEntry(Machine& machine, std::uint8_t entry, PaletteEntry colour) {
                             Sixbit(colour.blue & 63)});
 }
 
-void SavePalette(const Machine& machine) {
+void Fader::SavePalette() {
   for (int i = 0; i < kEntries; ++i) {
-    SavedPalette[i] = ReadDacEntry(machine, static_cast<std::uint8_t>(i));
+    saved_[i] = ReadDacEntry(machine_, static_cast<std::uint8_t>(i));
   }
 }
 
-void SetPaletteLevel(Machine& machine, std::uint8_t level) {
+void Fader::SetPaletteLevel(std::uint8_t level) {
   auto scale = [level](std::uint8_t c) {
     return static_cast<std::uint8_t>((c * level) / kFullLevel);
   };
   for (int i = 0; i < kEntries; ++i) {
-    const PaletteEntry& saved = SavedPalette[i];
-    WriteDacEntry(machine, static_cast<std::uint8_t>(i),
+    const PaletteEntry& saved = saved_[i];
+    WriteDacEntry(machine_, static_cast<std::uint8_t>(i),
                   {scale(saved.red), scale(saved.green), scale(saved.blue)});
   }
 }
 
-void FadeOut(Machine& machine, std::uint8_t step_delay) {
+void Fader::FadeOut(std::uint8_t step_delay) {
   for (int level = kFullLevel; level >= 0; --level) {
-    SetPaletteLevel(machine, static_cast<std::uint8_t>(level));
-    machine.DelayMs(step_delay);
+    SetPaletteLevel(static_cast<std::uint8_t>(level));
+    machine_.DelayMs(step_delay);
   }
 }
 
-void FadeIn(Machine& machine, std::uint8_t step_delay) {
+void Fader::FadeIn(std::uint8_t step_delay) {
   for (int level = 0; level <= kFullLevel; ++level) {
-    SetPaletteLevel(machine, static_cast<std::uint8_t>(level));
-    machine.DelayMs(step_delay);
+    SetPaletteLevel(static_cast<std::uint8_t>(level));
+    machine_.DelayMs(step_delay);
   }
 }
 

@@ -16,19 +16,33 @@ struct PaletteEntry {
 
 using PaletteTable = std::array<PaletteEntry, 64>;
 
-// The one saved palette of the run; all black until the first save.
-extern PaletteTable SavedPalette;
-
 PaletteEntry ReadDacEntry(const Machine& machine, std::uint8_t entry);
 void WriteDacEntry(Machine& machine, std::uint8_t entry, PaletteEntry colour);
 
-// Reads DAC entries 0-63 into SavedPalette.
-void SavePalette(const Machine& machine);
-// Writes every saved entry scaled to the level: (c * level) div 63.
-void SetPaletteLevel(Machine& machine, std::uint8_t level);
-// Levels 63 down to 0, waiting step_delay ms after each (the last included).
-void FadeOut(Machine& machine, std::uint8_t step_delay);
-// Levels 0 up to 63, waiting step_delay ms after each (the last included).
-void FadeIn(Machine& machine, std::uint8_t step_delay);
+// One fader serves the whole run: the pager saves the palette before it
+// fades out, and the menu's fade-in afterwards scales that same copy.
+class Fader {
+ public:
+  // The saved palette is all black until the first save.
+  explicit Fader(Machine& machine) : machine_(machine) {}
+  Fader(const Fader&) = delete;
+  Fader& operator=(const Fader&) = delete;
+
+  // Reads DAC entries 0-63 into the saved palette.
+  void SavePalette();
+  // Writes every saved entry scaled to the level: (c * level) div 63.
+  void SetPaletteLevel(std::uint8_t level);
+  // Levels 63 down to 0, waiting step_delay ms after each (the last included).
+  void FadeOut(std::uint8_t step_delay);
+  // Levels 0 up to 63, waiting step_delay ms after each (the last included).
+  void FadeIn(std::uint8_t step_delay);
+
+  const PaletteTable& SavedPalette() const { return saved_; }
+  Machine& GetMachine() { return machine_; }
+
+ private:
+  Machine& machine_;
+  PaletteTable saved_{};
+};
 
 }  // namespace kelmar

@@ -20,8 +20,10 @@ class Machine {
   Dac dac;
   Keyboard keyboard;
 
-  FrontEnd& Front() { return front_end_; }
   Milliseconds Now() const { return front_end_.GetClock().Now(); }
+  // The time of day, as the PC's clock tells it.
+  TimeOfDay LocalTime() const { return front_end_.GetClock().LocalTime(); }
+  void Beep() { front_end_.Beep(); }
   void Present() { front_end_.Present(video, dac); }
 
   // Waits for a keystroke or a break, presenting the screen first.

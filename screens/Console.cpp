@@ -67,7 +67,7 @@ void Console::WriteChar(std::uint8_t character) {
   CursorPosition at = machine_.video.Cursor();
   switch (character) {
     case kBell:
-      machine_.Front().Beep();
+      machine_.Beep();
       return;
     case kBackspace:
       if (at.column > 1) machine_.video.SetCursor({at.column - 1, at.row});

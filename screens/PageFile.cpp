@@ -18,17 +18,22 @@ bool IsLeavingKey(std::uint8_t key) {
   return key == 'Q' || key == kEscape || key == 'q' || key == kEnter;
 }
 
-std::optional<PagerPosition> current_position;
-
-// Keeps the current position up to date for one call of the pager, and
-// empty again however the call ends.
+// Tells the watch the position for one call of the pager, and that the
+// pager has ended however the call ends.
 class PositionShown {
  public:
-  PositionShown() = default;
-  ~PositionShown() { current_position.reset(); }
+  explicit PositionShown(const PagerWatch& watch) : watch_(watch) {}
+  ~PositionShown() {
+    if (watch_) watch_(std::nullopt);
+  }
   PositionShown(const PositionShown&) = delete;
   PositionShown& operator=(const PositionShown&) = delete;
-  void Set(PagerLineCount top, PagerLineCount lines) { current_position = PagerPosition{top, lines}; }
+  void Set(PagerLineCount top, PagerLineCount lines) {
+    if (watch_) watch_(PagerPosition{top, lines});
+  }
+
+ private:
+  const PagerWatch& watch_;
 };
 
 }  // namespace
@@ -80,31 +85,31 @@ PagerMove MovePage(std::uint8_t scan_code, PagerLineCount top, PagerLineCount li
       if (t >= n - kPageRows) t = n - kPageRows;
       return {true, t};
     case scan::kPageUp:
+      // Stops with the first line on top.
       t = t - kPageRows;
-      if (t <= 1) t = 1;
+      if (t <= 0) t = 0;
       return {true, t};
     case scan::kEnd:
       return {true, n - kPageRows};
     case scan::kHome:
-      t = 1;
-      if (n - kPageRows <= 1) t = n - kPageRows;
+      // The first line on top, or, on a file shorter than a page, where End
+      // puts it, so that a Down afterwards still does not move.
+      t = 0;
+      if (n < kPageRows) t = n - kPageRows;
       return {true, t};
     default:
       return {false, t};
   }
 }
 
-std::optional<PagerPosition> CurrentPagerPosition() { return current_position; }
-
-void PageFile(Console& console, const std::string& name) {
-  PositionShown position;
-  Machine& machine = console.GetMachine();
+void PageFile(Console& console, Fader& fader, const FileName& name, const PagerWatch& watch) {
+  PositionShown position(watch);
   TextFile file(name);
   PageBuffer page;
 
   // Opening: black screen, count the lines, draw the first page, fade in.
-  SavePalette(machine);
-  FadeOut(machine, kFadeStepDelay);
+  fader.SavePalette();
+  fader.FadeOut(kFadeStepDelay);
   console.ClearScreen();
   PagerLineCount top = 0;
   bool leave = false;
@@ -118,9 +123,10 @@ void PageFile(Console& console, const std::string& name) {
   file.OpenRead();
   for (int i = 1; i <= kPageBufferLines; ++i) file.ReadLine(page[i]);
   DrawPage(console, page);
-  FadeIn(machine, kFadeStepDelay);
+  fader.FadeIn(kFadeStepDelay);
 
-  // The page loop: every movement key reopens the file and redraws the page.
+  // The page loop: after every movement key, whether the page moved or not,
+  // the file is opened at its start again and the page drawn again.
   while (!leave) {
     file.OpenRead();
     DrawPage(console, page);
@@ -131,7 +137,7 @@ void PageFile(Console& console, const std::string& name) {
         leave = true;
         handled = true;
       }
-      if (key != 0) continue;  // a leaving key ends the loop; others do nothing
+      if (key != 0) continue;  // a plain key: a leaving one ends both loops, the rest are ignored
       const std::uint8_t scan_code = console.GetKey();
       if (!IsPagerMovementKey(scan_code)) continue;
       handled = true;
@@ -147,7 +153,7 @@ void PageFile(Console& console, const std::string& name) {
 
   // Closing: the caller finds the screen cleared and black.
   file.CloseFile();
-  FadeOut(machine, kFadeStepDelay);
+  fader.FadeOut(kFadeStepDelay);
   console.ClearScreen();
 }
 

@@ -8,18 +8,20 @@
 // every move reads the file again from its first line.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <string>
 
+#include "files/FileName.h"
 #include "files/Line.h"
 #include "files/TextFile.h"
+#include "palette/Fader.h"
 #include "screens/Console.h"
 
 namespace kelmar {
 
 // Line counts and top offsets. Wide enough that any article can be read to
 // its end; signed, because End and Home make the offset negative on a file
-// shorter than a page.
+// shorter than a page (so that it still shows from its first line).
 using PagerLineCount = std::int64_t;
 
 constexpr int kPageRows = 24;
@@ -44,15 +46,19 @@ void RefillPage(TextFile& file, PageBuffer& page, PagerLineCount top);
 // Renders entries 1 to 24 on rows 1 to 24, clearing nothing first.
 void DrawPage(Console& console, const PageBuffer& page);
 
-void PageFile(Console& console, const std::string& name);
-
-// Where the pager that runs now stands: its top offset and the line count
-// of its file. Empty while no pager runs. For watching the pager from
-// outside; nothing steers it through this.
+// Where a pager stands: its top offset and the line count of its file.
 struct PagerPosition {
   PagerLineCount top;
   PagerLineCount lines;
+  friend bool operator==(const PagerPosition&, const PagerPosition&) = default;
 };
-std::optional<PagerPosition> CurrentPagerPosition();
+// Told the position whenever it is set, and nothing once the pager has
+// ended, however it ends. For watching the pager from outside; nothing
+// steers it through this.
+using PagerWatch = std::function<void(std::optional<PagerPosition>)>;
+
+// Pages through the file; the fader saves the palette it finds and fades.
+void PageFile(Console& console, Fader& fader, const FileName& name,
+              const PagerWatch& watch = nullptr);
 
 }  // namespace kelmar

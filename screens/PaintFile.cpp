@@ -5,7 +5,7 @@
 
 namespace kelmar {
 
-void PaintFile(Console& console, const std::string& name) {
+void PaintFile(Console& console, const FileName& name) {
   TextFile file(name);
   file.OpenRead();
   Line line;

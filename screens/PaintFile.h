@@ -1,12 +1,11 @@
 #pragma once
 // Paints a text file once, every line through RenderLine, from wherever the
 // cursor stands.
-#include <string>
-
+#include "files/FileName.h"
 #include "screens/Console.h"
 
 namespace kelmar {
 
-void PaintFile(Console& console, const std::string& name);
+void PaintFile(Console& console, const FileName& name);
 
 }  // namespace kelmar

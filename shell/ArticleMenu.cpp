@@ -17,8 +17,6 @@ const std::array<ArticleEntry, kMenuEntries> ArticleTable = {{
     {"  Vex Orn: The New Scene ", "=vo-scene="},
 }};
 
-MenuState Menu;
-
 namespace {
 
 constexpr int kStartSelection = 5;
@@ -38,30 +36,32 @@ constexpr int kHighlightBackground = 2;
 
 std::string Copy(const std::string& title) { return title.substr(0, kTitleCapacity); }
 
+// Every rotation goes through a copy of the titles and back, as the reader
+// always did it; kept on purpose, the copy is what a rotation reads from.
 void CopyBack(MenuState& menu) {
-  for (int k = 0; k < kMenuEntries; ++k) menu.TitleCopy[k] = Copy(menu.ShownTitles[k]);
+  for (int k = 0; k < kMenuEntries; ++k) menu.title_copy[k] = Copy(menu.shown_titles[k]);
 }
 
 void RotateDown(MenuState& menu) {
-  if (++menu.Selection == 13) menu.Selection = 1;
-  menu.ShownTitles[11] = Copy(menu.TitleCopy[0]);
-  for (int k = 1; k < kMenuEntries; ++k) menu.ShownTitles[k - 1] = Copy(menu.TitleCopy[k]);
+  if (++menu.selection == 13) menu.selection = 1;
+  menu.shown_titles[11] = Copy(menu.title_copy[0]);
+  for (int k = 1; k < kMenuEntries; ++k) menu.shown_titles[k - 1] = Copy(menu.title_copy[k]);
   CopyBack(menu);
 }
 
 void RotateUp(MenuState& menu) {
-  if (--menu.Selection == 0) menu.Selection = 12;
-  menu.ShownTitles[0] = Copy(menu.TitleCopy[11]);
-  for (int k = 1; k < kMenuEntries; ++k) menu.ShownTitles[k] = Copy(menu.TitleCopy[k - 1]);
+  if (--menu.selection == 0) menu.selection = 12;
+  menu.shown_titles[0] = Copy(menu.title_copy[11]);
+  for (int k = 1; k < kMenuEntries; ++k) menu.shown_titles[k] = Copy(menu.title_copy[k - 1]);
   CopyBack(menu);
 }
 
 }  // namespace
 
 void InitMenu(MenuState& menu) {
-  menu.Selection = kStartSelection;
-  for (int k = 0; k < kMenuEntries; ++k) menu.TitleCopy[k] = std::string(ArticleTable[k].title);
-  for (int k = 0; k < kMenuEntries; ++k) menu.ShownTitles[k] = std::string(ArticleTable[k].title);
+  menu.selection = kStartSelection;
+  for (int k = 0; k < kMenuEntries; ++k) menu.title_copy[k] = std::string(ArticleTable[k].title);
+  for (int k = 0; k < kMenuEntries; ++k) menu.shown_titles[k] = std::string(ArticleTable[k].title);
 }
 
 MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key) {
@@ -77,8 +77,8 @@ MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key) {
   if (key == 'q' || key == 'Q') return {Kind::kQuit, {}};
   if (key == kEscape) return {Kind::kQuit, {}};
   if (key == kEnter) {
-    if (menu.Selection == kQuitPosition) return {Kind::kQuit, {}};
-    return {Kind::kOpenArticle, ArticleTable[menu.Selection - 1].marker};
+    if (menu.selection == kQuitPosition) return {Kind::kQuit, {}};
+    return {Kind::kOpenArticle, ArticleTable[menu.selection - 1].marker};
   }
   return {Kind::kIgnored, {}};
 }
@@ -91,17 +91,17 @@ void DrawMenu(Console& console, const MenuState& menu) {
     console.MoveCursor(place.column, place.row);
     if (place.row == kHighlightRow) console.SetBackground(kHighlightBackground);
     console.SetForeground(place.foreground);
-    console.WriteText(menu.ShownTitles[i]);
+    console.WriteText(menu.shown_titles[i]);
     if (place.row == kHighlightRow) console.SetBackground(0);
   }
 }
 
 bool MenuInvariantHolds(const MenuState& menu) {
-  if (menu.Selection < 1 || menu.Selection > kMenuEntries) return false;
+  if (menu.selection < 1 || menu.selection > kMenuEntries) return false;
   for (int k = 1; k <= kMenuEntries; ++k) {
-    int position = (((menu.Selection + k - 6) % 12) + 12) % 12 + 1;
-    if (menu.ShownTitles[k - 1] != ArticleTable[position - 1].title) return false;
-    if (menu.TitleCopy[k - 1] != menu.ShownTitles[k - 1]) return false;
+    int position = (((menu.selection + k - 6) % 12) + 12) % 12 + 1;
+    if (menu.shown_titles[k - 1] != ArticleTable[position - 1].title) return false;
+    if (menu.title_copy[k - 1] != menu.shown_titles[k - 1]) return false;
   }
   return true;
 }

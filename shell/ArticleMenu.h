@@ -24,18 +24,15 @@ struct ArticleEntry {
 extern const std::array<ArticleEntry, kMenuEntries> ArticleTable;
 
 struct MenuState {
-  int Selection = 0;                                // position 1..12 of the highlight
-  std::array<std::string, kMenuEntries> ShownTitles;  // in the order shown; 1..9 visible
-  std::array<std::string, kMenuEntries> TitleCopy;    // equal to ShownTitles between keys
+  int selection = 0;                                   // position 1..12 of the highlight
+  std::array<std::string, kMenuEntries> shown_titles;  // in the order shown; 1..9 visible
+  std::array<std::string, kMenuEntries> title_copy;    // equal to shown_titles between keys
 };
 
 struct MenuAction {
   enum class Kind { kIgnored, kMoved, kOpenArticle, kQuit } kind = Kind::kIgnored;
   std::string_view marker;  // the section to open, for kOpenArticle
 };
-
-// The reader's one menu state.
-extern MenuState Menu;
 
 void InitMenu(MenuState& menu);
 // Judges one character as GetKey returns it: capital P (also the scan code
@@ -45,13 +42,8 @@ MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key);
 // Draws the nine visible entries at their places in their colours.
 void DrawMenu(Console& console, const MenuState& menu);
 
-// Whether ShownTitles entry k holds the title of position
-// ((Selection + k - 6) mod 12) + 1 for every k, and TitleCopy equals it.
+// Whether shown_titles entry k holds the title of position
+// ((selection + k - 6) mod 12) + 1 for every k, and title_copy equals it.
 bool MenuInvariantHolds(const MenuState& menu);
-
-// Convenience over the one menu state.
-inline void InitMenu() { InitMenu(Menu); }
-inline MenuAction HandleMenuKey(std::uint8_t key) { return HandleMenuKey(Menu, key); }
-inline void DrawMenu(Console& console) { DrawMenu(console, Menu); }
 
 }  // namespace kelmar

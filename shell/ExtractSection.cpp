@@ -2,28 +2,12 @@
 
 #include <string>
 
-#include <sys/stat.h>
-
-#include "files/TextFile.h"
 #include "platform/ScratchFile.h"
-#include "shell/MagazineFiles.h"
 
 namespace kelmar {
 
-namespace {
-
-// The extraction's files and the line last read, kept for the whole run.
-TextFile& MagazineFile() {
-  static TextFile file(kMagazineFileName);
-  return file;
-}
-TextFile& SectionFile() {
-  static TextFile file(kSectionFileName);
-  return file;
-}
-Line current_line;
-
-}  // namespace
+SectionFiles::SectionFiles(std::string magazine_name, std::string section_name)
+    : magazine_(std::move(magazine_name)), section_(std::move(section_name)) {}
 
 Line MissingSectionNote(const Line& marker) {
   std::string note = "@X0CThe section @X0E";
@@ -34,14 +18,25 @@ Line MissingSectionNote(const Line& marker) {
   return Line(note);
 }
 
-void ExtractSection(const Line& marker) {
-  TextFile& magazine = MagazineFile();
-  TextFile& section = SectionFile();
+void ExtractSection(SectionFiles& files, const Line& marker) {
+  TextFile& magazine = files.magazine_;
+  TextFile& section = files.section_;
+  Line& current_line = files.current_line_;
   magazine.OpenRead();
-  // Created or emptied, and left open for writing at its start.
+  // Created or emptied, and left open for writing at its start. The open
+  // for reading and the reopen for appending in between change nothing;
+  // they are kept because the reader has always opened the file this way,
+  // and each is one more place where a fault in the way is found.
   section.OpenWrite();
-  struct stat made {};
-  if (::lstat(kSectionFileName, &made) == 0) NoteScratchFile(kSectionFileName, made.st_dev, made.st_ino);
+  if (!files.made_) {
+    // Whatever held the name at the start is the reader's own from now on;
+    // a file put in its place later is not.
+    files.made_ = section.OpenIdentity();
+    if (files.made_) {
+      section.Hold(*files.made_);
+      NoteScratchFile(section.Name().c_str(), files.made_->device, files.made_->inode);
+    }
+  }
   section.OpenRead();
   section.OpenAppend();
 

@@ -1,8 +1,34 @@
 #pragma once
 // Copies one section of the magazine into the section file.
+#include <optional>
+#include <string>
+
+#include "files/FileName.h"
 #include "files/Line.h"
+#include "files/TextFile.h"
+#include "shell/MagazineFiles.h"
 
 namespace kelmar {
+
+// The extraction's files and the line last read, kept for the whole run.
+class SectionFiles {
+ public:
+  explicit SectionFiles(std::string magazine_name = kMagazineFileName,
+                        std::string section_name = kSectionFileName);
+
+  // The section file as the pager and the painter open it: once the first
+  // extraction has made it, only while its name still holds that file.
+  FileName SectionName() const { return {section_.Name(), made_}; }
+  const std::string& MagazineName() const { return magazine_.Name(); }
+
+ private:
+  friend void ExtractSection(SectionFiles& files, const Line& marker);
+
+  TextFile magazine_;
+  TextFile section_;
+  Line current_line_;
+  std::optional<FileIdentity> made_;
+};
 
 // Reads the magazine from its first line to the line that equals the
 // marker, then copies every following line up to the first line that is
@@ -11,7 +37,7 @@ namespace kelmar {
 // text. A marker the magazine does not hold gives a section file of one line
 // that says so, in the magazine's own colour codes, so the reader can show
 // it and go on.
-void ExtractSection(const Line& marker);
+void ExtractSection(SectionFiles& files, const Line& marker);
 
 // The line written for a marker that the magazine does not hold.
 Line MissingSectionNote(const Line& marker);

@@ -11,7 +11,8 @@
 #include "screens/Console.h"
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"
-#include "shell/Screens.h"
+#include "shell/ReaderScreens.h"
+#include "shell/ReaderState.h"
 
 namespace kelmar {
 
@@ -19,13 +20,6 @@ namespace {
 
 constexpr std::uint16_t kPlayerProbeWait = 30;
 constexpr std::uint8_t kMenuFadeStep = 10;
-
-// The flow's state for the whole run.
-struct FlowState {
-  bool redraw = false;
-  int song = 0;
-  std::unique_ptr<MusicPlayer> player;
-};
 
 }  // namespace
 
@@ -36,53 +30,58 @@ int ChooseSong(const TimeOfDay& time) {
   return static_cast<int>(generator() % kSongCount);
 }
 
-void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const Songs& songs) {
-  static FlowState flow;
-  static TextFile section_file(kSectionFileName);
-  Console console(machine);
+void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const Songs& songs,
+               const ReaderWatch& watch) {
+  ReaderState reader(machine);
+  reader.pager_watch = watch.pager;
+  if (watch.started) watch.started(reader);
+  Console& console = reader.console;
 
   // Start-up.
-  SavePalette(machine);
-  InitMenu();
-  flow.player = create_player();
-  MusicPlayer* player = flow.player.get();
+  reader.fader.SavePalette();
+  InitMenu(reader.menu);
+  reader.player = create_player();
+  MusicPlayer* player = reader.player.get();
   // Every end of the program silences the tune, not only the normal one.
   RestoreId stop_music = AddRestoreStep([player] { player->Destroy(); });
   machine.DelayMs(kPlayerProbeWait);
-  flow.song = ChooseSong(machine.Front().GetClock().LocalTime());
-  player->SetSong(songs[flow.song]);
+  reader.song = ChooseSong(machine.LocalTime());
+  player->SetSong(songs[reader.song]);
   player->Play();
   console.ClearScreen();
-  ShowArticle(console, kCoverMarker);
-  flow.redraw = true;
+  ShowArticle(reader, kCoverMarker);
+  reader.redraw = true;
 
   // The menu loop.
   for (;;) {
-    if (flow.redraw) PaintScreen(console, kBackgroundMarker);
+    if (reader.redraw) PaintScreen(reader, kBackgroundMarker);
     BlankCorner(console);
-    DrawMenu(console);
+    DrawMenu(console, reader.menu);
     BlankCorner(console);
-    if (flow.redraw) FadeIn(machine, kMenuFadeStep);
-    flow.redraw = false;
+    if (reader.redraw) reader.fader.FadeIn(kMenuFadeStep);
+    reader.redraw = false;
     const std::uint8_t key = console.GetKey();
-    const MenuAction action = HandleMenuKey(key);
+    const MenuAction action = HandleMenuKey(reader.menu, key);
     if (action.kind == MenuAction::Kind::kQuit) break;
     if (action.kind == MenuAction::Kind::kOpenArticle) {
-      flow.redraw = true;
-      ShowArticle(console, Line(action.marker));
+      reader.redraw = true;
+      ShowArticle(reader, Line(action.marker));
     }
   }
 
   // Shutdown.
-  ShowArticle(console, kGoodbyeMarker);
+  ShowArticle(reader, kGoodbyeMarker);
   console.MoveCursor(1, 16);
   console.SetForeground(0);
   console.WriteChar(kFullBlock);
   console.MoveCursor(1, 16);
+  // Opened for reading before it is deleted, as the reader always did: the
+  // delete then goes ahead only while the name holds the file it made.
+  TextFile section_file(reader.sections.SectionName());
   section_file.OpenRead();
   section_file.DeleteFile();
   ForgetScratchFile();
-  FadeIn(machine, 0);
+  reader.fader.FadeIn(0);
   RemoveRestoreStep(stop_music);
   player->Destroy();
   console.MoveCursor(1, 20);

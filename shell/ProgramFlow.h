@@ -3,10 +3,12 @@
 // articles, the goodbye screen.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
+#include "screens/PageFile.h"
 #include "tunes/SongTable.h"
 
 namespace kelmar {
@@ -16,10 +18,19 @@ using Songs = std::array<std::span<const std::uint8_t>, kSongCount>;
 // The song number for a time of day: a generator seeded from it once.
 int ChooseSong(const TimeOfDay& time);
 
+struct ReaderState;
+
+// For watching a run from outside (tests); nothing steers the reader
+// through this.
+struct ReaderWatch {
+  std::function<void(const ReaderState&)> started;  // once, as soon as the state is made
+  PagerWatch pager;                                  // every pager's position as it moves
+};
+
 // Runs the whole reader on the machine and ends the program with status 0
 // (through EndProgram) after the goodbye screen; a file failure or a break
 // ends it earlier.
 [[noreturn]] void RunReader(Machine& machine, const MusicPlayerFactory& create_player,
-                            const Songs& songs = SongTable);
+                            const Songs& songs = SongTable, const ReaderWatch& watch = {});
 
 }  // namespace kelmar

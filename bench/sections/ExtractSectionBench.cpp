@@ -17,7 +17,8 @@ void BM_ExtractLastSection(benchmark::State& state) {
     state.SkipWithError("KELMAR_BENCH_DIR must name the directory holding kelmar.dat");
     return;
   }
-  for (auto _ : state) kelmar::ExtractSection("=Last=");
+  kelmar::SectionFiles files;
+  for (auto _ : state) kelmar::ExtractSection(files, "=Last=");
 }
 BENCHMARK(BM_ExtractLastSection)->Unit(benchmark::kMillisecond)->UseRealTime();
 

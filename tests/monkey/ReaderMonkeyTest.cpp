@@ -25,6 +25,7 @@
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
+#include "shell/ReaderState.h"
 #include "tests/monkey/MonkeyInput.h"
 #include "tests/support/TempDirectory.h"
 
@@ -108,6 +109,8 @@ struct MonkeyRun {
   std::string report;
   int status = -1;
   int keys_checked = 0;
+  const MenuState* menu = nullptr;           // the run's menu, once it has started
+  std::optional<PagerPosition> pager;        // where the pager stands, while one runs
 
   explicit MonkeyRun(std::uint32_t run_seed) : seed(run_seed) {
     monkey::Random random(seed);
@@ -133,7 +136,7 @@ struct MonkeyRun {
   // waits for one, the others in the middle of a fade.
   void CheckAtKey(bool idle) {
     ++keys_checked;
-    EXPECT_TRUE(MenuInvariantHolds(Menu)) << Where();
+    EXPECT_TRUE(menu && MenuInvariantHolds(*menu)) << Where();
     const CursorPosition cursor = machine->video.Cursor();
     EXPECT_TRUE(cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 &&
                 cursor.row <= kScreenRows)
@@ -144,11 +147,11 @@ struct MonkeyRun {
         break;
       }
     }
-    if (const std::optional<PagerPosition> pager = CurrentPagerPosition()) {
+    if (pager) {
       // The top offset stays between what End, Home and Page Up can give.
       const PagerLineCount last_top = pager->lines - kPageRows;
       EXPECT_TRUE(pager->top >= std::min<PagerLineCount>(0, last_top) &&
-                  pager->top <= std::max<PagerLineCount>(1, last_top))
+                  pager->top <= std::max<PagerLineCount>(0, last_top))
           << Where() << ": top offset " << pager->top << " of " << pager->lines << " lines";
     }
     if (idle) {
@@ -182,7 +185,10 @@ struct MonkeyRun {
   void Run() {
     ScopedProgramEndHooks hooks(CapturingHooks(report));
     try {
-      RunReader(*machine, [] { return std::make_unique<SilentMusicPlayer>(); });
+      ReaderWatch watch;
+      watch.started = [this](const ReaderState& reader) { menu = &reader.menu; };
+      watch.pager = [this](std::optional<PagerPosition> position) { pager = position; };
+      RunReader(*machine, [] { return std::make_unique<SilentMusicPlayer>(); }, SongTable, watch);
       ADD_FAILURE() << Where() << ": the reader returned";
     } catch (const ProgramExit& exit) {
       status = exit.status;

@@ -38,13 +38,6 @@ std::vector<std::string> Lines(int from, int to) {
   return rows;
 }
 
-std::vector<std::string> Page(std::vector<std::vector<std::string>> parts) {
-  std::vector<std::string> rows;
-  for (auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
-  rows.resize(kPageRows);
-  return rows;
-}
-
 // Runs the pager over a file with a script of keys, ending with q.
 struct PagerRun {
   TempDirectory dir;
@@ -52,16 +45,16 @@ struct PagerRun {
   HeadlessFrontEnd front{clock};
   Machine machine{front};
   Console console{machine};
+  Fader fader{machine};
 
   explicit PagerRun(const std::string& file) {
     WriteFile("article", file);
-    SavedPalette = {};
   }
   PagerRun(const std::string& file, const std::vector<ScriptStep>& keys) : PagerRun(file) { Run(keys); }
   void Run(const std::vector<ScriptStep>& keys) {
     for (const ScriptStep& key : keys) front.Append(key);
     front.Append(Key('q'));
-    PageFile(console, "article");
+    PageFile(console, fader, "article");
   }
   // The step, with a mark put on row 1 as it is delivered: only a redraw
   // of the page takes the mark away again.
@@ -108,23 +101,25 @@ TEST(PageFile, WhatAPersonSeesAfterEachMove) {
       {"100: Up stops at line 1", 100, {Up(), Left()}, Lines(1, 24)},
       {"100: PgDn", 100, {PgDn()}, Lines(25, 48)},
       {"100: PgDn stops at the last page", 100, {PgDn(), PgDn(), PgDn(), PgDn()}, Lines(77, 100)},
-      {"100: PgUp stops at line 2", 100, {PgDn(), PgUp()}, Lines(2, 25)},
-      {"100: Up from there shows line 1", 100, {PgDn(), PgUp(), Up()}, Lines(1, 24)},
+      {"100: PgUp goes back to line 1", 100, {PgDn(), PgUp()}, Lines(1, 24)},
+      {"100: PgUp from part of a page stops at line 1", 100, {PgDn(), Up(), PgUp()}, Lines(1, 24)},
+      {"100: Up after PgUp stays at line 1", 100, {PgDn(), PgUp(), Up()}, Lines(1, 24)},
       {"100: End", 100, {End()}, Lines(77, 100)},
       {"100: Down at the end", 100, {End(), Down()}, Lines(77, 100)},
-      {"100: Home shows lines 2-25", 100, {End(), Home()}, Lines(2, 25)},
+      {"100: Home shows line 1 again", 100, {End(), Home()}, Lines(1, 24)},
       {"25: Down moves once", 25, {Down(), Down()}, Lines(2, 25)},
       {"25: PgDn goes to the last page", 25, {PgDn()}, Lines(2, 25)},
       {"25: Up at the top", 25, {Up()}, Lines(1, 24)},
-      {"25: PgUp shows lines 2-25", 25, {PgUp()}, Lines(2, 25)},
+      {"25: PgUp on the first page stays", 25, {PgUp()}, Lines(1, 24)},
       {"25: End", 25, {End()}, Lines(2, 25)},
-      {"25: Home after Down, Up", 25, {Down(), Up(), Home()}, Lines(2, 25)},
+      {"25: Home after Down", 25, {Down(), Home()}, Lines(1, 24)},
       {"24: Down, PgDn, End, Home stay", 24, {Down(), PgDn(), End(), Home()}, Lines(1, 24)},
-      {"24: PgUp shows line 24 twice", 24, {PgUp()}, Page({Lines(2, 24), Lines(24, 24)})},
+      {"24: PgUp shows every line once", 24, {PgUp()}, Lines(1, 24)},
       {"24: Up after PgUp", 24, {PgUp(), Up(), Left()}, Lines(1, 24)},
       {"23: End shows the file from line 1", 23, {End()}, Lines(1, 23)},
       {"23: Home then Down", 23, {Home(), Down()}, Lines(1, 23)},
-      {"5: PgUp keeps old rows below", 5, {PgUp()}, Page({Lines(2, 5), Lines(5, 5)})},
+      {"5: PgUp stays", 5, {PgUp()}, Lines(1, 5)},
+      {"5: End, PgUp", 5, {End(), PgUp()}, Lines(1, 5)},
       {"5: End", 5, {End()}, Lines(1, 5)},
       {"5: Home, Down", 5, {Home(), Down()}, Lines(1, 5)},
       {"5: PgUp, Up", 5, {PgUp(), Up()}, Lines(1, 5)},
@@ -166,11 +161,12 @@ TEST(PageFile, MoveRulesOnTheTopOffset) {
   } cases[] = {
       {scan::kDown, 0, 24, false, 0},   {scan::kDown, 0, 25, true, 1},    {scan::kDown, 1, 25, false, 1},
       {scan::kUp, -1, 23, true, 0},     {scan::kUp, 5, 100, true, 4},     {scan::kPageDown, 0, 30, true, 6},
-      {scan::kPageDown, 6, 30, false, 6}, {scan::kPageUp, 24, 100, true, 1}, {scan::kPageUp, 60, 100, true, 36},
-      {scan::kEnd, 0, 5, true, -19},    {scan::kHome, 0, 5, true, -19},   {scan::kHome, 0, 25, true, 1},
-      {scan::kHome, 0, 26, true, 1},    {scan::kInsert, 3, 100, false, 3}, {scan::kEnd, 0, 0, true, -24},
-      {scan::kHome, 0, 0, true, -24},   {scan::kEnd, 40, 100, true, 76},  {scan::kHome, 40, 100, true, 1},
-      {scan::kEnd, -19, 5, true, -19},  {scan::kPageDown, 0, 0, false, 0}, {scan::kUp, 0, 0, true, 0},
+      {scan::kPageDown, 6, 30, false, 6}, {scan::kPageUp, 24, 100, true, 0}, {scan::kPageUp, 60, 100, true, 36},
+      {scan::kEnd, 0, 5, true, -19},    {scan::kHome, 0, 5, true, -19},   {scan::kHome, 0, 25, true, 0},
+      {scan::kHome, 0, 26, true, 0},    {scan::kInsert, 3, 100, false, 3}, {scan::kEnd, 0, 0, true, -24},
+      {scan::kHome, 0, 0, true, -24},   {scan::kEnd, 40, 100, true, 76},  {scan::kHome, 40, 100, true, 0},
+      {scan::kHome, 0, 23, true, -1},  {scan::kHome, 0, 24, true, 0},   {scan::kPageUp, 25, 100, true, 1},
+      {scan::kPageUp, 1, 100, true, 0}, {scan::kPageUp, -19, 5, true, 0}, {scan::kEnd, -19, 5, true, -19},  {scan::kPageDown, 0, 0, false, 0}, {scan::kUp, 0, 0, true, 0},
   };
   for (const auto& c : cases) {
     PagerMove move = MovePage(c.key, c.top, c.lines);
@@ -199,7 +195,8 @@ TEST(PageFile, KeysThatDoNothingAndKeysThatLeave) {
     HeadlessFrontEnd front(clock, {Key(leave)});
     Machine machine(front);
     Console console(machine);
-    PageFile(console, "article");
+    Fader fader(machine);
+    PageFile(console, fader, "article");
     EXPECT_TRUE(front.ScriptDone()) << int(leave);
   }
 }
@@ -225,8 +222,8 @@ TEST(PageFile, FadesAroundThePager) {
   for (int row = 1; row <= kScreenRows; ++row) EXPECT_EQ(RowTrimmed(run.machine.video, row), "") << row;
   EXPECT_EQ(run.machine.video.Cursor(), (CursorPosition{1, 1}));
   EXPECT_EQ(run.machine.dac.TextColour(15), Rgb666{});
-  EXPECT_EQ(SavedPalette[63], (PaletteEntry{63, 63, 63}));
-  FadeIn(run.machine, 0);
+  EXPECT_EQ(run.fader.SavedPalette()[63], (PaletteEntry{63, 63, 63}));
+  run.fader.FadeIn(0);
   EXPECT_EQ(run.machine.dac.TextColour(15), (Rgb666{Sixbit(63), Sixbit(63), Sixbit(63)}));
 }
 

@@ -89,20 +89,20 @@ TEST(ArticleMenu, TheBackgroundIsSetBackOnlyAfterTheHighlight) {
 TEST(ArticleMenu, RotationsThroughTheHighlight) {
   MenuState menu;
   InitMenu(menu);
-  EXPECT_EQ(menu.Selection, 5);
+  EXPECT_EQ(menu.selection, 5);
   ExpectRows(menu, {1, 2, 3, 4, 5, 6, 7, 8, 9}, "after InitMenu");
 
   EXPECT_EQ(HandleMenuKey(menu, 'P').kind, MenuAction::Kind::kMoved);
-  EXPECT_EQ(menu.Selection, 6);
+  EXPECT_EQ(menu.selection, 6);
   ExpectRows(menu, {2, 3, 4, 5, 6, 7, 8, 9, 10}, "one Down");
 
   for (int i = 0; i < 6; ++i) HandleMenuKey(menu, 'P');
-  EXPECT_EQ(menu.Selection, 12);
+  EXPECT_EQ(menu.selection, 12);
   HandleMenuKey(menu, 'P');
-  EXPECT_EQ(menu.Selection, 1);
+  EXPECT_EQ(menu.selection, 1);
   ExpectRows(menu, {9, 10, 11, 12, 1, 2, 3, 4, 5}, "Down from 12");
   HandleMenuKey(menu, 'H');
-  EXPECT_EQ(menu.Selection, 12);
+  EXPECT_EQ(menu.selection, 12);
   ExpectRows(menu, {8, 9, 10, 11, 12, 1, 2, 3, 4}, "Up from 1");
 
   MenuState twelve_downs, twelve_ups;
@@ -136,7 +136,7 @@ TEST(ArticleMenu, KeysAndTheirActions) {
     InitMenu(menu);
     EXPECT_EQ(HandleMenuKey(menu, c.key).kind, c.kind) << int(c.key);
     if (c.kind != Kind::kMoved) {
-      EXPECT_EQ(menu.Selection, 5) << int(c.key);
+      EXPECT_EQ(menu.selection, 5) << int(c.key);
     }
   }
 }
@@ -147,7 +147,7 @@ TEST(ArticleMenu, EnterOpensTheHighlightedArticleOrQuitsOnQuit) {
   MenuAction open = HandleMenuKey(menu, 13);
   EXPECT_EQ(open.kind, MenuAction::Kind::kOpenArticle);
   EXPECT_EQ(open.marker, "=intro8=");
-  EXPECT_EQ(menu.Selection, 5);
+  EXPECT_EQ(menu.selection, 5);
   EXPECT_TRUE(MenuInvariantHolds(menu));
   HandleMenuKey(menu, 'H');
   EXPECT_EQ(HandleMenuKey(menu, 13).kind, MenuAction::Kind::kQuit);

@@ -52,7 +52,8 @@ TEST(ExtractSection, SectionFileBytes) {
   for (const SectionCase& c : cases) {
     TempDirectory dir;
     WriteFile(kMagazineFileName, c.magazine);
-    ExtractSection(c.marker);
+    SectionFiles files;
+    ExtractSection(files, c.marker);
     EXPECT_EQ(ReadFile(kSectionFileName), c.section) << c.name;
     EXPECT_EQ(ReadFile(kMagazineFileName), c.magazine) << c.name;
   }
@@ -62,11 +63,12 @@ TEST(ExtractSection, LeftOverSectionFileIsEmptiedAndEachExtractionStartsAfresh) 
   TempDirectory dir;
   WriteFile(kSectionFileName, std::string(5000, 'o') + "\x1A");
   WriteFile(kMagazineFileName, "=A=\r\na\r\n=End=\r\n=B=\r\n=End=\r\n");
-  ExtractSection("=B=");
+  SectionFiles files;
+  ExtractSection(files, "=B=");
   EXPECT_EQ(ReadFile(kSectionFileName), "");
-  ExtractSection("=A=");
+  ExtractSection(files, "=A=");
   EXPECT_EQ(ReadFile(kSectionFileName), "a\r\n");
-  ExtractSection("=A=");
+  ExtractSection(files, "=A=");
   EXPECT_EQ(ReadFile(kSectionFileName), "a\r\n");
 }
 
@@ -75,7 +77,8 @@ TEST(ExtractSection, MissingMagazineIsFileNotFound) {
   std::string report;
   ScopedProgramEndHooks hooks(CapturingHooks(report));
   try {
-    ExtractSection("=Cover=");
+    SectionFiles files;
+    ExtractSection(files, "=Cover=");
     FAIL() << "no failure stop";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 2);

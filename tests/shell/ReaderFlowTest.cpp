@@ -73,12 +73,29 @@ class RecordingPlayer final : public MusicPlayer {
   SilentMusicPlayer silent_;
 };
 
+// What the reader gets from the factory: the calls go on to a player that
+// the test keeps, so that it can be looked at after the reader's own
+// handle is gone.
+class PlayerHandle final : public MusicPlayer {
+ public:
+  explicit PlayerHandle(RecordingPlayer& player) : player_(player) {}
+  void SetSong(std::span<const std::uint8_t> module) override { player_.SetSong(module); }
+  void Play() override { player_.Play(); }
+  void Destroy() override { player_.Destroy(); }
+  bool HasSong() const override { return player_.HasSong(); }
+  bool IsPlaying() const override { return player_.IsPlaying(); }
+
+ private:
+  RecordingPlayer& player_;
+};
+
 struct ReaderRun {
   TempDirectory dir;
   VirtualClock clock{0, {13, 37, 5, 42}};
   HeadlessFrontEnd front{clock};
   Machine machine{front};
-  RecordingPlayer* player = nullptr;
+  RecordingPlayer recorded;
+  RecordingPlayer* player = nullptr;  // set once the reader has made its player
   std::string report;
   int status = -1;
 
@@ -90,9 +107,8 @@ struct ReaderRun {
     ScopedProgramEndHooks hooks(CapturingHooks(report));
     try {
       RunReader(machine, [this] {
-        auto created = std::make_unique<RecordingPlayer>();
-        player = created.get();
-        return created;
+        player = &recorded;
+        return std::make_unique<PlayerHandle>(recorded);
       });
     } catch (const ProgramExit& exit) {
       status = exit.status;
@@ -252,6 +268,48 @@ TEST(ReaderFlow, BreakInTheMenuEndsWith255AndStopsTheTune) {
   EXPECT_EQ(run.report, "^C\r\n");
   EXPECT_TRUE(std::filesystem::exists(kSectionFileName));  // no shutdown step ran
   EXPECT_FALSE(run.player->IsPlaying());
+}
+
+TEST(ReaderFlow, AFileRenamedOntoTheSectionFileIsLeftAlone) {
+  // Another file takes the section file's name while the reader waits for
+  // the marked key; the reader's next use of the name must refuse it.
+  const std::string kTheirs = "someone else's file\r\n";
+  auto planted = [](ScriptStep step, bool as_link) {
+    step.on_deliver = [as_link] {
+      if (as_link) {
+        std::filesystem::remove(kSectionFileName);
+        std::filesystem::create_symlink("theirs", kSectionFileName);
+      } else {
+        std::filesystem::rename("theirs", kSectionFileName);
+      }
+    };
+    return step;
+  };
+  const struct {
+    const char* name;
+    std::vector<ScriptStep> keys;
+    bool as_link;
+    const char* place;  // the operation that refuses it
+    const char* survivor;
+  } cases[] = {
+      {"renamed before an article is opened", {Key('q'), planted(Key(13), false)}, false, "0002", kSectionFileName},
+      {"renamed while the pager reads it", {Key('q'), Key(13), planted(ExtendedKey(scan::kDown), false)}, false,
+       "0001", kSectionFileName},
+      {"a link while the pager reads it", {Key('q'), Key(13), planted(ExtendedKey(scan::kDown), true)}, true,
+       "0001", "theirs"},
+      {"renamed before the shutdown deletes it", {Key('q'), Key('q'), planted(Key('q'), false)}, false, "0001",
+       kSectionFileName},
+  };
+  for (const auto& c : cases) {
+    ReaderRun run(Magazine());
+    WriteFile("theirs", kTheirs);
+    run.Run(c.keys);
+    EXPECT_EQ(run.status, 5) << c.name << ": " << run.report;
+    EXPECT_TRUE(run.report.starts_with(std::string("Runtime error 005 at ") + c.place + ":"))
+        << c.name << ": " << run.report;
+    EXPECT_EQ(ReadFile(c.survivor), kTheirs) << c.name;
+    EXPECT_EQ(std::filesystem::is_symlink(kSectionFileName), c.as_link) << c.name;
+  }
 }
 
 TEST(ReaderFlow, SongChoiceDependsOnTheTimeOfDay) {

@@ -122,6 +122,40 @@ TEST(SectionFaults, NoFreeDescriptorsIsTooManyOpenFiles) {
   EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
 }
 
+// A directory with no room for one more name refuses the section file's
+// creation: that is access denied, unlike a write that falls short.
+TEST(SectionFaults, NoRoomForTheSectionFileInTheDirectoryIsAccessDenied) {
+  struct NoRoomCase {
+    const char* name;
+    bool runnable;
+    std::vector<std::string> argv;
+  };
+  const bool root = ::geteuid() == 0 && HaveProgram("unshare");
+  const NoRoomCase cases[] = {
+      // A file system of its own with room for its root and one file, the
+      // magazine, mounted over the test directory in a private namespace.
+      {"full directory", root,
+       {"unshare", "-m", "sh", "-c",
+        "mount -t tmpfs -o size=1m,nr_inodes=2 none \"$PWD\" && cd \"$PWD\" && "
+        "printf '=A=\\r\\nm\\r\\n=End=\\r\\n' > kelmar.dat && exec \"$0\" =A=",
+        kDriver}},
+      // The quota refuses the section file's open (strace follows a path
+      // that exists when it starts, so a left-over file stands there).
+      {"quota exhausted", HaveProgram("strace"),
+       {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-P", kSectionFileName, "-e",
+        "inject=openat:error=EDQUOT:when=1", kDriver, "=A="}},
+  };
+  for (const NoRoomCase& c : cases) {
+    if (!c.runnable) continue;
+    TempDirectory dir;
+    WriteFile(kMagazineFileName, kMagazine);
+    WriteFile(kSectionFileName, "");
+    auto result = RunProcess(c.argv);
+    EXPECT_EQ(result.status, 5) << c.name << ": " << result.output;
+    EXPECT_TRUE(result.output.starts_with("Runtime error 005 at 0002:")) << c.name << ": " << result.output;
+  }
+}
+
 struct FailingWriteCase {
   const char* name;
   int body_lines;    // lines of 254 characters: 256 bytes each with CR LF

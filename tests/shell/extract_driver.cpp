@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     rlimit limit{static_cast<rlim_t>(next + 1), static_cast<rlim_t>(next + 1)};
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
-  kelmar::ExtractSection(argv[1]);
+  kelmar::SectionFiles files;
+  kelmar::ExtractSection(files, argv[1]);
   return 0;
 }
