@@ -1,5 +1,7 @@
 #include "files/FailureStop.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/ProgramEnd.h"
@@ -13,8 +15,52 @@ std::string RuntimeErrorReport(int number, FileOperation operation, std::uint32_
   return text;
 }
 
-void FailureStop(int number, FileOperation operation, const std::source_location& where) {
-  EndProgram(number, RuntimeErrorReport(number, operation, where.line()));
+namespace {
+
+std::string_view Verb(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpenRead:
+    case FileOperation::kReadLine:
+    case FileOperation::kSkipLine:
+    case FileOperation::kAtEnd:
+      return "read";
+    case FileOperation::kOpenWrite:
+    case FileOperation::kOpenAppend:
+    case FileOperation::kWriteLine:
+    case FileOperation::kFlushFile:
+      return "write";
+    case FileOperation::kCloseFile:
+      return "close";
+    case FileOperation::kDeleteFile:
+      return "delete";
+  }
+  return "use";
+}
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("the current directory");
+}
+
+}  // namespace
+
+std::string FailureInWords(FileOperation operation, std::string_view file, std::string_view reason) {
+  std::string line = "cannot ";
+  line += Verb(operation);
+  line += ' ';
+  line += file;
+  if (file.find('/') == std::string_view::npos) line += " in " + CurrentDirectory();
+  if (!reason.empty()) {
+    line += ": ";
+    line += reason;
+  }
+  return line;
+}
+
+void FailureStop(int number, FileOperation operation, const std::source_location& where, std::string_view file,
+                 std::string_view reason) {
+  const std::string words = file.empty() ? std::string() : FailureInWords(operation, file, reason);
+  EndProgram(number, RuntimeErrorReport(number, operation, where.line()), words);
 }
 
 }  // namespace kelmar

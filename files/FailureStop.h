@@ -17,9 +17,13 @@
 //         in the reader's code that called it.
 // So "Runtime error 002 at 0001:0029." is an OpenRead called on line 41
 // that found no file; grep for the operation name near that line.
+//
+// After the report, one line on standard error says the same in words:
+//     kelmar: cannot read kelmar.dat in /home/ann/mags: No such file or directory
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 namespace kelmar {
 
@@ -39,7 +43,12 @@ enum class FileOperation : std::uint16_t {
 // The report text for an error number and place, CR LF included.
 std::string RuntimeErrorReport(int number, FileOperation operation, std::uint32_t line);
 
-[[noreturn]] void FailureStop(int number, FileOperation operation,
-                              const std::source_location& where);
+// The line in words: what the operation could not do to which file, and
+// why. A bare name is a file of the current directory, which the line
+// names; a path is named as it was given.
+std::string FailureInWords(FileOperation operation, std::string_view file, std::string_view reason);
+
+[[noreturn]] void FailureStop(int number, FileOperation operation, const std::source_location& where,
+                              std::string_view file = {}, std::string_view reason = {});
 
 }  // namespace kelmar

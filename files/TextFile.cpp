@@ -20,6 +20,10 @@ constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = 0x1A;
 // OpenAppend cuts at a Ctrl-Z among the last this many bytes.
 constexpr off_t kAppendScan = 128;
+constexpr char kNotTheFileMade[] = "another file has taken the name of the one the reader made";
+constexpr char kNotOpen[] = "the file is not open";
+constexpr char kNotOpenForReading[] = "the file is not open for reading";
+constexpr char kNotOpenForWriting[] = "the file is not open for writing";
 
 int CloseDescriptor(int fd) {
   // Linux closes the descriptor even when close reports an error.
@@ -62,12 +66,12 @@ TextFile::~TextFile() {
   }
 }
 
-void TextFile::Fail(int number, FileOperation operation, const Where& where) {
-  FailureStop(number, operation, where);
+void TextFile::Fail(int number, FileOperation operation, const Where& where, std::string_view reason) {
+  FailureStop(number, operation, where, name_, reason);
 }
 
 void TextFile::FailWithErrno(int error, FileOperation operation, const Where& where) {
-  Fail(RuntimeErrorNumberFor(error), operation, where);
+  Fail(RuntimeErrorNumberFor(error), operation, where, std::strerror(error));
 }
 
 // A write that takes nothing without saying why counts as a full disk.
@@ -109,13 +113,14 @@ void TextFile::OpenRead(Where where) {
   if (fd < 0) FailWithErrno(errno, FileOperation::kOpenRead, where);
   if (!IsHeldFile(fd)) {
     ::close(fd);
-    Fail(runtime_error::kAccessDenied, FileOperation::kOpenRead, where);
+    Fail(runtime_error::kAccessDenied, FileOperation::kOpenRead, where, kNotTheFileMade);
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    int error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+    const bool directory = S_ISDIR(info.st_mode);
     ::close(fd);
-    FailWithErrno(error, FileOperation::kOpenRead, where);
+    if (directory) FailWithErrno(EISDIR, FileOperation::kOpenRead, where);
+    Fail(runtime_error::kAccessDenied, FileOperation::kOpenRead, where, "not a plain file");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   EnsureBuffer();
@@ -134,14 +139,20 @@ int TextFile::OpenForWriting(bool create, FileOperation operation, const Where& 
   if (fd < 0) {
     // A directory with no room for one more name refuses the name itself,
     // which is not the same as a write that falls short.
-    if (create && (errno == ENOSPC || errno == EDQUOT)) Fail(runtime_error::kAccessDenied, operation, where);
+    if (create && (errno == ENOSPC || errno == EDQUOT)) {
+      Fail(runtime_error::kAccessDenied, operation, where, std::strerror(errno));
+    }
     // A read-only file opens for neither reading-and-writing nor writing.
     FailWithErrno(errno, operation, where);
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || !IsHeldFile(fd)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
     ::close(fd);
-    Fail(runtime_error::kAccessDenied, operation, where);
+    Fail(runtime_error::kAccessDenied, operation, where, "not a plain file with a single name");
+  }
+  if (!IsHeldFile(fd)) {
+    ::close(fd);
+    Fail(runtime_error::kAccessDenied, operation, where, kNotTheFileMade);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   EnsureBuffer();
@@ -229,18 +240,18 @@ void TextFile::ConsumeLine(Line* line, FileOperation operation, const Where& whe
 }
 
 void TextFile::ReadLine(Line& line, Where where) {
-  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kReadLine, where);
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kReadLine, where, kNotOpenForReading);
   line.Clear();
   ConsumeLine(&line, FileOperation::kReadLine, where);
 }
 
 void TextFile::SkipLine(Where where) {
-  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kSkipLine, where);
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kSkipLine, where, kNotOpenForReading);
   ConsumeLine(nullptr, FileOperation::kSkipLine, where);
 }
 
 bool TextFile::SkipToLine(std::string_view wanted, Where where) {
-  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kReadLine, where);
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kReadLine, where, kNotOpenForReading);
   for (;;) {
     if (position_ >= end_ && !Fill(FileOperation::kReadLine, where)) return false;
     const char* start = buffer_.get() + position_;
@@ -264,13 +275,13 @@ bool TextFile::SkipToLine(std::string_view wanted, Where where) {
 }
 
 bool TextFile::AtEndSlow(const Where& where) {
-  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kAtEnd, where);
+  if (mode_ != Mode::kReading) Fail(runtime_error::kFileNotOpenForReading, FileOperation::kAtEnd, where, kNotOpenForReading);
   if (position_ < end_) return false;
   return !Fill(FileOperation::kAtEnd, where) && position_ >= end_;
 }
 
 void TextFile::WriteLine(std::string_view line, Where where) {
-  if (mode_ != Mode::kWriting) Fail(runtime_error::kFileNotOpenForWriting, FileOperation::kWriteLine, where);
+  if (mode_ != Mode::kWriting) Fail(runtime_error::kFileNotOpenForWriting, FileOperation::kWriteLine, where, kNotOpenForWriting);
   auto put = [&](const char* data, std::size_t size) {
     while (size > 0) {
       if (position_ == kWriteBufferSize) {
@@ -291,7 +302,7 @@ void TextFile::WriteLine(std::string_view line, Where where) {
 }
 
 void TextFile::FlushFile(Where where) {
-  if (mode_ == Mode::kClosed) Fail(runtime_error::kFileNotOpen, FileOperation::kFlushFile, where);
+  if (mode_ == Mode::kClosed) Fail(runtime_error::kFileNotOpen, FileOperation::kFlushFile, where, kNotOpen);
   if (mode_ != Mode::kWriting) return;
   int error = 0;
   if (!WriteOut(error)) {
@@ -300,7 +311,7 @@ void TextFile::FlushFile(Where where) {
 }
 
 void TextFile::CloseFile(Where where) {
-  if (mode_ == Mode::kClosed) Fail(runtime_error::kFileNotOpen, FileOperation::kCloseFile, where);
+  if (mode_ == Mode::kClosed) Fail(runtime_error::kFileNotOpen, FileOperation::kCloseFile, where, kNotOpen);
   CloseForReopen(FileOperation::kCloseFile, where);
 }
 
@@ -310,7 +321,7 @@ void TextFile::DeleteFile(Where where) {
     struct stat open_file {};
     if (::fstat(fd_, &open_file) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);
     if (held_ && !(FileIdentity{open_file.st_dev, open_file.st_ino} == *held_)) {
-      Fail(runtime_error::kAccessDenied, FileOperation::kDeleteFile, where);
+      Fail(runtime_error::kAccessDenied, FileOperation::kDeleteFile, where, kNotTheFileMade);
     }
     expected = FileIdentity{open_file.st_dev, open_file.st_ino};
   }
@@ -319,7 +330,7 @@ void TextFile::DeleteFile(Where where) {
     if (::lstat(name_.c_str(), &named) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);
     if (!(FileIdentity{named.st_dev, named.st_ino} == *expected)) {
       // Something else has taken the name since the file was made or opened.
-      Fail(runtime_error::kAccessDenied, FileOperation::kDeleteFile, where);
+      Fail(runtime_error::kAccessDenied, FileOperation::kDeleteFile, where, kNotTheFileMade);
     }
   }
   if (::unlink(name_.c_str()) != 0) FailWithErrno(errno, FileOperation::kDeleteFile, where);

@@ -89,7 +89,7 @@ class TextFile {
  private:
   enum class Mode { kClosed, kReading, kWriting };
 
-  [[noreturn]] void Fail(int number, FileOperation operation, const Where& where);
+  [[noreturn]] void Fail(int number, FileOperation operation, const Where& where, std::string_view reason);
   [[noreturn]] void FailWithErrno(int error, FileOperation operation, const Where& where);
   // Whether the open descriptor is the held file (true when none is held).
   bool IsHeldFile(int fd) const;

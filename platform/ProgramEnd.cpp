@@ -13,9 +13,9 @@ namespace kelmar {
 
 namespace {
 
-void WriteToStandardOutput(std::string_view text) {
+void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nowhere left to report to
     text.remove_prefix(static_cast<std::size_t>(n));
@@ -23,15 +23,20 @@ void WriteToStandardOutput(std::string_view text) {
 }
 
 ProgramEndHooks& Hooks() {
-  static ProgramEndHooks hooks{WriteToStandardOutput, [](int status) { std::exit(status); }};
+  static ProgramEndHooks hooks{[](std::string_view text) { WriteAll(STDOUT_FILENO, text); },
+                               [](int status) { std::exit(status); },
+                               [](std::string_view text) { WriteAll(STDERR_FILENO, text); }};
   return hooks;
 }
 
 }  // namespace
 
-void EndProgram(int status, std::string_view report) {
+void EndProgram(int status, std::string_view report, std::string_view explanation) {
   RunRestoreSteps();
   if (!report.empty()) Hooks().write_report(report);
+  if (!explanation.empty() && Hooks().write_explanation) {
+    Hooks().write_explanation(std::string(kProgramName) + ": " + std::string(explanation) + "\n");
+  }
   Hooks().exit(status);
   std::abort();  // an exit hook that returns is a fault of its own
 }
@@ -41,9 +46,12 @@ ScopedProgramEndHooks::ScopedProgramEndHooks(ProgramEndHooks hooks)
 
 ScopedProgramEndHooks::~ScopedProgramEndHooks() { Hooks() = std::move(previous_); }
 
-ProgramEndHooks CapturingHooks(std::string& report) {
-  return {[&report](std::string_view text) { report.append(text); },
-          [](int status) { throw ProgramExit{status}; }};
+ProgramEndHooks CapturingHooks(std::string& report, std::string* explanation) {
+  ProgramEndHooks hooks{[&report](std::string_view text) { report.append(text); },
+                        [](int status) { throw ProgramExit{status}; },
+                        {}};
+  if (explanation) hooks.write_explanation = [explanation](std::string_view text) { explanation->append(text); };
+  return hooks;
 }
 
 }  // namespace kelmar

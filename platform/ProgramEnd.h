@@ -5,15 +5,21 @@
 
 namespace kelmar {
 
-// Runs the restore steps, writes the report (if any) to standard output,
-// then exits with the status.
-[[noreturn]] void EndProgram(int status, std::string_view report);
+// The name the program gives itself in the lines it writes on standard error.
+inline constexpr char kProgramName[] = "kelmar";
 
-// Where the report goes and how the process ends. Tests replace both, so
-// that a whole run ends in an exception instead of the process's end.
+// Runs the restore steps, writes the report (if any) to standard output,
+// then the explanation (if any) as "kelmar: <explanation>" and a line end
+// on standard error, then exits with the status.
+[[noreturn]] void EndProgram(int status, std::string_view report, std::string_view explanation = {});
+
+// Where the report and the explanation go and how the process ends. Tests
+// replace them, so that a whole run ends in an exception instead of the
+// process's end.
 struct ProgramEndHooks {
   std::function<void(std::string_view)> write_report;
   std::function<void(int)> exit;  // must not return
+  std::function<void(std::string_view)> write_explanation;  // empty: dropped
 };
 
 // Thrown by the hooks that tests install.
@@ -34,7 +40,8 @@ class ScopedProgramEndHooks {
   ProgramEndHooks previous_;
 };
 
-// Hooks that collect the report into a string and throw ProgramExit.
-ProgramEndHooks CapturingHooks(std::string& report);
+// Hooks that collect the report (and the explanation's line, where asked)
+// into strings and throw ProgramExit.
+ProgramEndHooks CapturingHooks(std::string& report, std::string* explanation = nullptr);
 
 }  // namespace kelmar

@@ -13,8 +13,12 @@ namespace kelmar {
 void NoteScratchFile(const char* path, dev_t device, ino_t inode);
 // Forgets the note (the program has removed the file itself).
 void ForgetScratchFile();
-// Removes the noted file if the name still holds it, then forgets it.
-// Async-signal-safe: only lstat and unlink on storage prepared in advance.
+// Notes the private directory made for the run, which holds the file: it
+// is removed after the file, at every end.
+void NoteScratchDirectory(const char* path);
+// Removes the noted file if the name still holds it, then the noted
+// directory (if it is empty by then), and forgets both. Async-signal-safe:
+// only lstat, unlink and rmdir on storage prepared in advance.
 void RemoveScratchFile();
 
 }  // namespace kelmar

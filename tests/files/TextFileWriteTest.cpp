@@ -181,7 +181,8 @@ TEST(TextFileFailure, PlaceNamesTheOperationAndTheCallingLine) {
 // file is closed all the same (before the restore steps run).
 void WriteIntoAFullDisk() {
   ScopedProgramEndHooks hooks({[](std::string_view text) { (void)!::write(2, text.data(), text.size()); },
-                               [](int status) { ::_exit(status); }});
+                               [](int status) { ::_exit(status); },
+                               {}});
   ::signal(SIGXFSZ, SIG_IGN);
   rlimit limit{100, 100};
   ::setrlimit(RLIMIT_FSIZE, &limit);

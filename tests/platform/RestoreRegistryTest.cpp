@@ -24,17 +24,20 @@ TEST(RestoreRegistry, StepsRunNewestFirstAndOnlyOnce) {
 TEST(RestoreRegistry, EndProgramRestoresBeforeItReports) {
   std::string report;
   std::string events;
+  std::string explanation;
   ScopedProgramEndHooks hooks({[&](std::string_view text) { events += "report;"; report = text; },
-                               [](int status) { throw ProgramExit{status}; }});
+                               [](int status) { throw ProgramExit{status}; },
+                               [&](std::string_view text) { events += "explanation;"; explanation = text; }});
   AddRestoreStep([&] { events += "restore;"; });
   try {
-    EndProgram(101, "Runtime error 101 at 0000:0000.\r\n");
+    EndProgram(101, "Runtime error 101 at 0000:0000.\r\n", "cannot write x: No space left on device");
     FAIL() << "EndProgram returned";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 101);
   }
-  EXPECT_EQ(events, "restore;report;");
+  EXPECT_EQ(events, "restore;report;explanation;");
   EXPECT_EQ(report, "Runtime error 101 at 0000:0000.\r\n");
+  EXPECT_EQ(explanation, "kelmar: cannot write x: No space left on device\n");
 }
 
 TEST(RestoreRegistry, StepThatEndsTheProgramAgainDoesNotLoop) {
