@@ -13,26 +13,63 @@ CommandLine UsageError(std::string error) {
   return line;
 }
 
+std::optional<int> TuneNumber(const std::string& text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kTuneCount) return std::nullopt;
+  return text[0] - '0';
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 1 && arguments[0] == "--help") return {CommandLine::Action::kHelp, {}, {}};
-  if (arguments.size() == 1 && arguments[0] == "--version") return {CommandLine::Action::kVersion, {}, {}};
-  bool window = false, crt = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--help" || argument == "--version") {
-      return UsageError(argument + " takes no further arguments");
-    }
-    bool* seen = argument == "--window" ? &window : argument == "--crt" ? &crt : nullptr;
-    if (seen) {
-      if (*seen) return UsageError(argument + " given twice");
-      *seen = true;
-      continue;
-    }
-    if (argument.starts_with("-")) return UsageError("unknown option '" + argument + "'");
-    return UsageError("unexpected argument '" + argument + "'");
+  using Action = CommandLine::Action;
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    CommandLine line;
+    line.action = Action::kHelp;
+    return line;
+  }
+  if (arguments.size() == 1 && (arguments[0] == "--version" || arguments[0] == "-V")) {
+    CommandLine line;
+    line.action = Action::kVersion;
+    return line;
   }
   CommandLine line;
+  bool window = false, crt = false, options_end = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_end || argument.empty() || argument[0] != '-' || argument == "-") {
+      if (line.magazine) return UsageError("more than one magazine given: '" + argument + "'");
+      if (argument.empty()) return UsageError("an empty magazine name");
+      line.magazine = argument;
+      continue;
+    }
+    if (argument == "--") {
+      options_end = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h" || argument == "--version" || argument == "-V") {
+      return UsageError(argument + " takes no further arguments");
+    }
+    if (argument == "--tune" || argument.starts_with("--tune=")) {
+      std::string value;
+      if (argument == "--tune") {
+        if (i + 1 == arguments.size()) return UsageError("--tune needs a number from 1 to 5");
+        value = arguments[++i];
+      } else {
+        value = argument.substr(7);
+      }
+      if (line.tune) return UsageError("--tune given twice");
+      line.tune = TuneNumber(value);
+      if (!line.tune) return UsageError("--tune takes a number from 1 to 5, not '" + value + "'");
+      continue;
+    }
+    bool* seen = argument == "--window" ? &window
+                 : argument == "--crt"  ? &crt
+                 : argument == "--mute" ? &line.mute
+                                        : nullptr;
+    if (!seen) return UsageError("unknown option '" + argument + "'");
+    if (*seen) return UsageError(argument + " given twice");
+    *seen = true;
+  }
   if (crt) {
     line.display = CommandLine::Display::kCrtWindow;
   } else if (window) {
@@ -42,16 +79,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageLine(const std::string& program) {
-  return "usage: " + program + " [--window] [--crt] | --help | --version\n";
+  return "usage: " + program + " [--window] [--crt] [--mute] [--tune N] [MAGAZINE]\n"
+         "       " + program + " --help | --version\n";
 }
 
 std::string HelpText(const std::string& program) {
   return UsageLine(program) +
          "\n"
-         "Reads the electronic magazine kelmar.dat in the current directory: the\n"
-         "cover, then a menu of its articles over a painted background, with one of\n"
-         "five FM tunes playing. In a terminal it needs at least 80x25 characters;\n"
-         "in a window it shows a VGA text screen of 720x400 pixels.\n"
+         "Reads an electronic magazine: the cover, then a menu of its articles over\n"
+         "a painted background, with one of five FM tunes playing. In a terminal it\n"
+         "needs at least 80x24 characters; in a window it shows a VGA text screen of\n"
+         "720x400 pixels.\n"
+         "\n"
+         "Without MAGAZINE it reads kelmar.dat in the current directory and copies\n"
+         "each screen into the file $$$$$$$$.$$$ there while it shows it, removing\n"
+         "that file when it ends normally. MAGAZINE is a magazine file of any name,\n"
+         "or a directory holding kelmar.dat; the screens are then copied into a\n"
+         "private directory made for the run (under $XDG_RUNTIME_DIR, $TMPDIR or\n"
+         "/tmp) and removed at every end, so nothing is written beside the magazine.\n"
          "\n"
          "Menu:   Up/Down (or H/P) move, Enter opens, Q, q, Esc or PgDn quit.\n"
          "Pager:  Up/Down, Left/Right, PgUp/PgDn, Home/End move; Q, q, Esc or\n"
@@ -59,18 +104,18 @@ std::string HelpText(const std::string& program) {
          "Window: Alt+Enter toggles full screen; Ctrl+Pause or closing the window\n"
          "        breaks off.\n"
          "\n"
-         "The reader copies each screen into the file $$$$$$$$.$$$ in the current\n"
-         "directory while it shows it, and removes that file when it ends.\n"
-         "\n"
-         "Exit status: 0 after a normal end, 255 after a break, otherwise the\n"
+         "Exit status: 0 after a normal end, 255 after a break, 64 for a usage\n"
+         "error, 1 when the terminal or the display cannot be used, otherwise the\n"
          "number of the run-time error it reports.\n"
          "\n"
-         "  --window   show the reader in a window of its own, scaled by whole\n"
-         "             factors so that every pixel stays square and sharp\n"
-         "  --crt      show it in a window in the 4:3 shape of a CRT monitor\n"
-         "             (implies --window)\n"
-         "  --help     show this text and exit\n"
-         "  --version  show the version and exit\n";
+         "  --window      show the reader in a window of its own, scaled by whole\n"
+         "                factors so that every pixel stays square and sharp\n"
+         "  --crt         show it in a window in the 4:3 shape of a CRT monitor\n"
+         "                (implies --window)\n"
+         "  --mute        play no music and open no audio device\n"
+         "  --tune N      play tune N (1 to 5) instead of the one chosen by the time\n"
+         "  -h, --help    show this text and exit\n"
+         "  -V, --version show the version and exit\n";
 }
 
 std::string VersionText() { return "kelmar " KELMAR_VERSION "\n"; }

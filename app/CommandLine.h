@@ -1,8 +1,11 @@
 #pragma once
 // What the command line asks for. With no arguments the program is the
-// reader in the terminal; --window and --crt show it in a window instead;
-// --help and --version answer and end; anything else is a usage error,
-// reported before anything is touched.
+// reader of ./kelmar.dat in the terminal; MAGAZINE names another magazine
+// file (or a directory holding kelmar.dat); --window and --crt show it in a
+// window instead; --mute and --tune choose the sound; --help and --version
+// answer and end; anything else is a usage error, reported before anything
+// is touched.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,13 +13,17 @@ namespace kelmar {
 
 // Exit status of a usage error (EX_USAGE): no run-time error has this number.
 constexpr int kUsageStatus = 64;
+constexpr int kTuneCount = 5;
 
 struct CommandLine {
   enum class Action { kRead, kHelp, kVersion, kUsageError } action = Action::kRead;
   // Where the reader shows itself (for kRead): the terminal it runs in, a
   // window with square pixels, or a window in the 4:3 shape of a CRT.
   enum class Display { kTerminal, kWindow, kCrtWindow } display = Display::kTerminal;
-  std::string error;  // for kUsageError: what was wrong
+  std::optional<std::string> magazine;  // as given; empty: ./kelmar.dat
+  bool mute = false;                    // no audio device at all
+  std::optional<int> tune;              // 1 to 5: this tune instead of the chosen one
+  std::string error;                    // for kUsageError: what was wrong
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

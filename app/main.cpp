@@ -2,17 +2,25 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "platform/PrivateDirectory.h"
+#include "platform/RestoreRegistry.h"
+#include "platform/ScratchFile.h"
 #include "platform/sound/SoundMusicPlayer.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
 #include "platform/window/WindowFrontEnd.h"
 #include "platform/window/WindowProblem.h"
+#include "platform/ProgramEnd.h"
+#include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
 
 namespace {
@@ -23,22 +31,56 @@ void Write(int fd, const std::string& text) {
   (void)!::write(fd, text.data(), text.size());
 }
 
-[[noreturn]] void Read(kelmar::FrontEnd& front_end) {
-  static kelmar::Machine machine(front_end);
-  kelmar::RunReader(machine, [] { return kelmar::CreateSoundMusicPlayer(); });
+// What the command line asks of the run, once the front end stands.
+struct Run {
+  std::optional<std::string> magazine;
+  bool mute = false;
+  std::optional<int> tune;
+};
+
+// The magazine given on the command line: a directory stands for its
+// kelmar.dat. Named as the user gave it, so that reports say the same.
+std::string MagazineFile(const std::string& given) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(given, error)) return given;
+  return given + (given.ends_with('/') ? "" : "/") + kelmar::kMagazineFileName;
 }
 
-int ReadInTerminal() {
+[[noreturn]] void Read(kelmar::FrontEnd& front_end, const Run& run) {
+  static kelmar::Machine machine(front_end);
+  kelmar::ReaderSettings settings;
+  if (run.tune) settings.song = *run.tune - 1;
+  if (run.magazine) {
+    // The section file goes into a directory of the run's own, removed at
+    // every end, so that nothing is ever written beside the magazine.
+    std::string reason;
+    const std::optional<std::string> directory = kelmar::MakePrivateDirectory(reason);
+    if (!directory) {
+      kelmar::EndProgram(1, "", "cannot make a private directory: " + reason);
+    }
+    kelmar::NoteScratchDirectory(directory->c_str());
+    kelmar::AddRestoreStep([] { kelmar::RemoveScratchFile(); });
+    settings.magazine = MagazineFile(*run.magazine);
+    settings.section_file = *directory + "/" + kelmar::kSectionFileName;
+  }
+  const bool mute = run.mute;
+  kelmar::RunReader(machine, [mute]() -> std::unique_ptr<kelmar::MusicPlayer> {
+    if (mute) return std::make_unique<kelmar::SilentMusicPlayer>();
+    return kelmar::CreateSoundMusicPlayer();
+  }, settings);
+}
+
+int ReadInTerminal(const Run& run) {
   if (auto problem = kelmar::TerminalProblem()) {
     Write(STDERR_FILENO, kProgram + ": " + *problem + "\n");
     return 1;
   }
   static kelmar::RealClock clock;
   static kelmar::TerminalFrontEnd front_end(clock);
-  Read(front_end);
+  Read(front_end, run);
 }
 
-int ReadInWindow(kelmar::WindowShape shape) {
+int ReadInWindow(kelmar::WindowShape shape, const Run& run) {
   static kelmar::RealClock clock;
   kelmar::WindowOptions options;
   options.shape = shape;
@@ -50,7 +92,7 @@ int ReadInWindow(kelmar::WindowShape shape) {
     Write(STDERR_FILENO, kProgram + ": " + problem.what() + "\n");
     return 1;
   }
-  Read(*front_end);
+  Read(*front_end, run);
 }
 
 }  // namespace
@@ -71,13 +113,14 @@ int main(int argc, char** argv) {
     case kelmar::CommandLine::Action::kRead:
       break;
   }
+  const Run run{command.magazine, command.mute, command.tune};
   switch (command.display) {
     case kelmar::CommandLine::Display::kTerminal:
-      return ReadInTerminal();
+      return ReadInTerminal(run);
     case kelmar::CommandLine::Display::kWindow:
-      return ReadInWindow(kelmar::WindowShape::kSquarePixels);
+      return ReadInWindow(kelmar::WindowShape::kSquarePixels, run);
     case kelmar::CommandLine::Display::kCrtWindow:
-      return ReadInWindow(kelmar::WindowShape::kCrt);
+      return ReadInWindow(kelmar::WindowShape::kCrt, run);
   }
   return 1;
 }

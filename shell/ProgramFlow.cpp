@@ -30,9 +30,9 @@ int ChooseSong(const TimeOfDay& time) {
   return static_cast<int>(generator() % kSongCount);
 }
 
-void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const Songs& songs,
+void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const ReaderSettings& settings,
                const ReaderWatch& watch) {
-  ReaderState reader(machine);
+  ReaderState reader(machine, settings.magazine, settings.section_file);
   reader.pager_watch = watch.pager;
   if (watch.started) watch.started(reader);
   Console& console = reader.console;
@@ -46,7 +46,8 @@ void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const 
   RestoreId stop_music = AddRestoreStep([player] { player->Destroy(); });
   machine.DelayMs(kPlayerProbeWait);
   reader.song = ChooseSong(machine.LocalTime());
-  player->SetSong(songs[reader.song]);
+  if (settings.song && *settings.song >= 0 && *settings.song < kSongCount) reader.song = *settings.song;
+  player->SetSong(settings.songs[reader.song]);
   player->Play();
   console.ClearScreen();
   ShowArticle(reader, kCoverMarker);

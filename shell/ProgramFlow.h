@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <span>
 
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
 #include "screens/PageFile.h"
+#include "shell/MagazineFiles.h"
 #include "tunes/SongTable.h"
 
 namespace kelmar {
@@ -27,10 +30,20 @@ struct ReaderWatch {
   PagerWatch pager;                                  // every pager's position as it moves
 };
 
+// What a run reads and writes, and what it plays. The defaults are the
+// reader as it always was: ./kelmar.dat, ./$$$$$$$$.$$$, a tune chosen by
+// the time of day.
+struct ReaderSettings {
+  std::string magazine = kMagazineFileName;
+  std::string section_file = kSectionFileName;
+  std::optional<int> song;  // 0 to kSongCount - 1: this song, whatever the time
+  Songs songs = SongTable;
+};
+
 // Runs the whole reader on the machine and ends the program with status 0
 // (through EndProgram) after the goodbye screen; a file failure or a break
 // ends it earlier.
 [[noreturn]] void RunReader(Machine& machine, const MusicPlayerFactory& create_player,
-                            const Songs& songs = SongTable, const ReaderWatch& watch = {});
+                            const ReaderSettings& settings = {}, const ReaderWatch& watch = {});
 
 }  // namespace kelmar

@@ -2,6 +2,7 @@
 // Everything the reader keeps from its start to its end, made by RunReader
 // and passed down to the screens: nothing of it lives anywhere else.
 #include <memory>
+#include <string>
 
 #include "palette/Fader.h"
 #include "platform/Machine.h"
@@ -14,7 +15,8 @@
 namespace kelmar {
 
 struct ReaderState {
-  explicit ReaderState(Machine& machine) : console(machine), fader(machine) {}
+  ReaderState(Machine& machine, std::string magazine, std::string section_file)
+      : console(machine), fader(machine), sections(std::move(magazine), std::move(section_file)) {}
   ReaderState(const ReaderState&) = delete;
   ReaderState& operator=(const ReaderState&) = delete;
 

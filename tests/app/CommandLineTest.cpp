@@ -12,6 +12,9 @@ TEST(CommandLine, ReaderHelpVersionAndUsageErrors) {
     std::vector<std::string> arguments;
     Action action;
     Display display = Display::kTerminal;
+    std::optional<std::string> magazine = std::nullopt;
+    bool mute = false;
+    std::optional<int> tune = std::nullopt;
   } cases[] = {
       {{}, Action::kRead},
       {{"--window"}, Action::kRead, Display::kWindow},
@@ -23,24 +26,48 @@ TEST(CommandLine, ReaderHelpVersionAndUsageErrors) {
       {{"--help", "x"}, Action::kUsageError},
       {{"--window", "--help"}, Action::kUsageError},
       {{"--window", "--window"}, Action::kUsageError},
-      {{"--window", "kelmar.dat"}, Action::kUsageError},
+      {{"-h"}, Action::kHelp},
+      {{"-V"}, Action::kVersion},
+      {{"-h", "--mute"}, Action::kUsageError},
+      {{"--window", "issue9.dat"}, Action::kRead, Display::kWindow, "issue9.dat"},
+      {{"../mags"}, Action::kRead, Display::kTerminal, "../mags"},
+      {{"--", "--odd-name"}, Action::kRead, Display::kTerminal, "--odd-name"},
+      {{"-"}, Action::kRead, Display::kTerminal, "-"},
+      {{"a.dat", "b.dat"}, Action::kUsageError},
+      {{"--mute"}, Action::kRead, Display::kTerminal, std::nullopt, true},
+      {{"--mute", "--mute"}, Action::kUsageError},
+      {{"--tune", "3"}, Action::kRead, Display::kTerminal, std::nullopt, false, 3},
+      {{"--tune=5", "--crt", "m.dat"}, Action::kRead, Display::kCrtWindow, "m.dat", false, 5},
+      {{"--tune", "1", "--tune", "2"}, Action::kUsageError},
+      {{"--tune"}, Action::kUsageError},
+      {{"--tune", "0"}, Action::kUsageError},
+      {{"--tune", "6"}, Action::kUsageError},
+      {{"--tune=33"}, Action::kUsageError},
+      {{"--tune", "x"}, Action::kUsageError},
       {{"--window=crt"}, Action::kUsageError},
-      {{"-h"}, Action::kUsageError},
-      {{"kelmar.dat"}, Action::kUsageError},
       {{""}, Action::kUsageError},
       {{"--frobnicate"}, Action::kUsageError},
+      {{"-x"}, Action::kUsageError},
   };
   for (const auto& c : cases) {
     const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0] + (c.arguments.size() > 1 ? " ..." : "");
     CommandLine line = ParseCommandLine(c.arguments);
     EXPECT_EQ(line.action, c.action) << shown;
     EXPECT_EQ(line.display, c.display) << shown;
+    if (c.action == Action::kRead) {
+      EXPECT_EQ(line.magazine, c.magazine) << shown;
+      EXPECT_EQ(line.mute, c.mute) << shown;
+      EXPECT_EQ(line.tune, c.tune) << shown;
+    }
     EXPECT_EQ(line.error.empty(), c.action != Action::kUsageError) << shown;
   }
   EXPECT_TRUE(UsageLine("kelmar").starts_with("usage: kelmar"));
   EXPECT_NE(UsageLine("kelmar").find("--window"), std::string::npos);
   EXPECT_TRUE(HelpText("kelmar").starts_with(UsageLine("kelmar")));
-  EXPECT_NE(HelpText("kelmar").find("--crt"), std::string::npos);
+  for (const char* option : {"--window", "--crt", "--mute", "--tune", "-h, --help", "-V, --version", "MAGAZINE",
+                             "$$$$$$$$.$$$", "private directory"}) {
+    EXPECT_NE(HelpText("kelmar").find(option), std::string::npos) << option;
+  }
   EXPECT_TRUE(VersionText().starts_with("kelmar "));
 }
 

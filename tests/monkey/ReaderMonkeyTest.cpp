@@ -188,7 +188,7 @@ struct MonkeyRun {
       ReaderWatch watch;
       watch.started = [this](const ReaderState& reader) { menu = &reader.menu; };
       watch.pager = [this](std::optional<PagerPosition> position) { pager = position; };
-      RunReader(*machine, [] { return std::make_unique<SilentMusicPlayer>(); }, SongTable, watch);
+      RunReader(*machine, [] { return std::make_unique<SilentMusicPlayer>(); }, {}, watch);
       ADD_FAILURE() << Where() << ": the reader returned";
     } catch (const ProgramExit& exit) {
       status = exit.status;

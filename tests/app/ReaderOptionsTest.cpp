@@ -1,0 +1,250 @@
+// The real program in a pseudo-terminal with a magazine named on the
+// command line, and with the sound options.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sound/HscRenderer.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/terminal/PtySession.h"
+#include "tunes/SongTable.h"
+
+namespace kelmar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::ReadFile;
+using testing::TempDirectory;
+
+const std::string kReader = KELMAR_READER;
+const std::string kMagazine = KELMAR_MAGAZINE;
+constexpr char kSectionFileName[] = "$$$$$$$$.$$$";
+
+bool ScreenShows(PtySession& session, const std::string& text) {
+  for (int row = 1; row <= session.Screen().Rows(); ++row) {
+    if (session.Screen().RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A reader's surroundings: the directory it runs in, a read-only directory
+// elsewhere holding the magazine, and the places a private directory may
+// be made, all watched.
+struct Surroundings {
+  TempDirectory dir;  // the current directory
+  fs::path mags = dir.Path() / "mags";
+  fs::path runtime = dir.Path() / "runtime";
+  fs::path work = dir.Path() / "work";
+
+  Surroundings() {
+    fs::create_directories(mags);
+    fs::create_directories(runtime);
+    fs::create_directories(work);
+    fs::copy_file(kMagazine, mags / "issue8.dat");
+    fs::permissions(mags, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::current_path(work);
+  }
+  ~Surroundings() {
+    fs::current_path(dir.Path());
+    fs::permissions(mags, fs::perms::owner_all, fs::perm_options::add);
+  }
+  PtyOptions Options(std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"}) const {
+    PtyOptions options;
+    options.rows = 25;
+    options.columns = 80;
+    options.environment = {"COLORTERM=truecolor", "XDG_RUNTIME_DIR=" + runtime.string()};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    return options;
+  }
+};
+
+void ToTheMenu(PtySession& session) {
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+}
+
+struct EndCase {
+  const char* name;
+  std::function<void(PtySession&, Surroundings&)> end;
+  int status;  // exit status, or -signal
+};
+
+TEST(ReaderWithAMagazineNamed, EveryEndLeavesNothingBesideTheMagazineNorAPrivateDirectory) {
+  const EndCase cases[] = {
+      {"normal end",
+       [](PtySession& s, Surroundings&) {
+         ToTheMenu(s);
+         s.Send("q");
+         ASSERT_TRUE(s.WaitUntil([&] { return ScreenShows(s, "issue #9"); }));
+         s.Send("\r");
+       },
+       0},
+      {"run-time error",
+       [](PtySession& s, Surroundings& where) {
+         ToTheMenu(s);
+         fs::permissions(where.mags, fs::perms::owner_write, fs::perm_options::add);
+         fs::rename(where.mags / "issue8.dat", where.mags / "moved.dat");
+         s.Send("\r");
+       },
+       2},
+      {"break key", [](PtySession& s, Surroundings&) { ToTheMenu(s); s.Send("\x1b[57362;5u"); }, 255},
+      {"SIGINT", [](PtySession& s, Surroundings&) { ToTheMenu(s); s.Signal(SIGINT); }, 255},
+      {"SIGTERM", [](PtySession& s, Surroundings&) { ToTheMenu(s); s.Signal(SIGTERM); }, 255},
+      {"SIGHUP", [](PtySession& s, Surroundings&) { ToTheMenu(s); s.Signal(SIGHUP); }, 255},
+  };
+  for (const EndCase& c : cases) {
+    Surroundings where;
+    {
+      PtySession session({kReader, (where.mags / "issue8.dat").string()}, where.Options());
+      c.end(session, where);
+      const testing::PtyExit exit = session.WaitForExit();
+      EXPECT_TRUE(exit.exited) << c.name;
+      EXPECT_EQ(exit.status, c.status) << c.name;
+    }
+    EXPECT_EQ(Names(where.runtime), std::vector<std::string>{}) << c.name << ": a private directory stayed";
+    EXPECT_EQ(Names(where.work), std::vector<std::string>{}) << c.name << ": written in the current directory";
+    const std::vector<std::string> magazines = {c.status == 2 ? "moved.dat" : "issue8.dat"};
+    EXPECT_EQ(Names(where.mags), magazines) << c.name << ": written beside the magazine";
+  }
+}
+
+TEST(ReaderWithAMagazineNamed, ADirectoryStandsForItsKelmarDat) {
+  Surroundings where;
+  fs::permissions(where.mags, fs::perms::owner_write, fs::perm_options::add);
+  fs::rename(where.mags / "issue8.dat", where.mags / "kelmar.dat");
+  PtySession session({kReader, "../mags"}, where.Options());
+  ToTheMenu(session);
+  session.Send("q");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  session.Send("\r");
+  EXPECT_EQ(session.WaitForExit().status, 0);
+  EXPECT_EQ(Names(where.mags), std::vector<std::string>{"kelmar.dat"});
+  EXPECT_EQ(Names(where.runtime), std::vector<std::string>{});
+}
+
+TEST(ReaderWithAMagazineNamed, AMissingOneGivesTheReportAndALineInWords) {
+  Surroundings where;
+  const struct {
+    std::vector<std::string> argv;
+    std::string words;
+  } cases[] = {
+      {{kReader, "../mags/none.dat"}, "kelmar: cannot read ../mags/none.dat: No such file or directory"},
+      {{kReader}, "kelmar: cannot read kelmar.dat in " + where.work.string() + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    PtySession session(c.argv, where.Options());
+    const testing::PtyExit exit = session.WaitForExit();
+    session.Drain();
+    EXPECT_EQ(exit.status, 2) << c.words;
+    // After the terminal is given back: the report, then the line in words,
+    // and nothing else.
+    const std::string& output = session.Output();
+    const std::size_t report = output.find("Runtime error 002 at 0001:");
+    ASSERT_NE(report, std::string::npos) << output;
+    const std::size_t report_end = output.find('\n', report);
+    ASSERT_NE(report_end, std::string::npos) << output;
+    EXPECT_EQ(output.substr(report_end + 1), c.words + "\r\n");
+    EXPECT_EQ(Names(where.runtime), std::vector<std::string>{});
+  }
+}
+
+// The first second of sound that is not silence, as 16-bit samples.
+std::vector<std::int16_t> FirstSecondHeard(const std::string& bytes) {
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                           (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  }
+  auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+  // Frames are stereo: start on a frame's first sample.
+  std::size_t start = static_cast<std::size_t>(first - samples.begin()) & ~std::size_t{1};
+  const std::size_t second = static_cast<std::size_t>(HscRenderer::kSampleRate) * HscRenderer::kChannels;
+  if (samples.size() < start + second) return {};
+  return {samples.begin() + static_cast<std::ptrdiff_t>(start),
+          samples.begin() + static_cast<std::ptrdiff_t>(start + second)};
+}
+
+// Pearson's correlation of two equally long signals (0 where either is flat).
+double Correlation(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double mean_a = 0, mean_b = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    mean_a += a[i];
+    mean_b += b[i];
+  }
+  mean_a /= static_cast<double>(a.size());
+  mean_b /= static_cast<double>(b.size());
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ab += (a[i] - mean_a) * (b[i] - mean_b);
+    aa += (a[i] - mean_a) * (a[i] - mean_a);
+    bb += (b[i] - mean_b) * (b[i] - mean_b);
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+TEST(ReaderSound, TuneThreePlaysTuneThreeAndMuteOpensNoDevice) {
+  Surroundings where;
+  const std::string audio = (where.dir.Path() / "audio.raw").string();
+  {
+    PtySession session({kReader, "--tune", "3", (where.mags / "issue8.dat").string()},
+                       where.Options({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio}));
+    ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+    const std::uintmax_t wanted = static_cast<std::uintmax_t>(HscRenderer::kSampleRate) * 4 * 2;
+    session.WaitUntil([&] {
+      std::error_code error;
+      return fs::file_size(audio, error) > wanted && !error;
+    });
+    session.Signal(SIGTERM);
+    session.WaitForExit();
+  }
+  // The device's first second against each tune rendered offline: the
+  // chip's free-running counters make the two differ in the last bits, so
+  // the match is judged by correlation, and tune 3 must be the one.
+  const std::vector<std::int16_t> heard = FirstSecondHeard(ReadFile(audio));
+  ASSERT_FALSE(heard.empty()) << "less than a second reached the device";
+  std::vector<double> likeness;
+  for (int tune = 0; tune < kSongCount; ++tune) {
+    HscRenderer renderer;
+    ASSERT_EQ(renderer.Load(SongTable[tune]), HscFault::kNone);
+    renderer.Start();
+    std::vector<std::int16_t> offline(static_cast<std::size_t>(HscRenderer::kSampleRate) * 2 * 2);
+    renderer.Render(offline.data(), HscRenderer::kSampleRate * 2);
+    likeness.push_back(Correlation(heard, FirstSecondHeard(std::string(
+                                              reinterpret_cast<const char*>(offline.data()), offline.size() * 2))));
+  }
+  EXPECT_GT(likeness[2], 0.99) << "the device did not get tune 3";
+  for (int tune : {0, 1, 3, 4}) EXPECT_LT(likeness[tune], 0.5) << "tune " << tune + 1 << " sounds the same";
+
+  const std::string muted = (where.dir.Path() / "muted.raw").string();
+  PtySession session({kReader, "--mute", (where.mags / "issue8.dat").string()},
+                     where.Options({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + muted}));
+  ToTheMenu(session);
+  session.Send("q");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  session.Send("\r");
+  EXPECT_EQ(session.WaitForExit().status, 0);
+  EXPECT_FALSE(fs::exists(muted)) << "--mute opened the audio device";
+}
+
+}  // namespace
+}  // namespace kelmar
