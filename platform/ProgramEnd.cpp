@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/RestoreRegistry.h"
 
@@ -29,13 +30,23 @@ ProgramEndHooks& Hooks() {
   return hooks;
 }
 
+std::vector<std::string>& EndNotes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
+
 }  // namespace
+
+void AddEndNote(std::string line) { EndNotes().push_back(std::move(line)); }
 
 void EndProgram(int status, std::string_view report, std::string_view explanation) {
   RunRestoreSteps();
   if (!report.empty()) Hooks().write_report(report);
-  if (!explanation.empty() && Hooks().write_explanation) {
-    Hooks().write_explanation(std::string(kProgramName) + ": " + std::string(explanation) + "\n");
+  std::vector<std::string> lines = std::move(EndNotes());
+  EndNotes().clear();
+  if (!explanation.empty()) lines.insert(lines.begin(), std::string(explanation));
+  if (Hooks().write_explanation) {
+    for (const std::string& line : lines) Hooks().write_explanation(std::string(kProgramName) + ": " + line + "\n");
   }
   Hooks().exit(status);
   std::abort();  // an exit hook that returns is a fault of its own

@@ -1,6 +1,7 @@
 #pragma once
 // The one way the program ends: undo what was taken, report, exit.
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace kelmar {
@@ -12,6 +13,11 @@ inline constexpr char kProgramName[] = "kelmar";
 // then the explanation (if any) as "kelmar: <explanation>" and a line end
 // on standard error, then exits with the status.
 [[noreturn]] void EndProgram(int status, std::string_view report, std::string_view explanation = {});
+
+// A line for standard error, written (as "kelmar: <line>") after the report
+// and the explanation at whatever end comes; for what the user should know
+// but that does not stop the program.
+void AddEndNote(std::string line);
 
 // Where the report and the explanation go and how the process ends. Tests
 // replace them, so that a whole run ends in an exception instead of the

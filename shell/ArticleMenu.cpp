@@ -58,10 +58,19 @@ void RotateUp(MenuState& menu) {
 
 }  // namespace
 
-void InitMenu(MenuState& menu) {
+MenuTable BuiltInMenuTable() {
+  MenuTable table;
+  for (int k = 0; k < kMenuEntries; ++k) {
+    table[k] = {std::string(ArticleTable[k].title), std::string(ArticleTable[k].marker)};
+  }
+  return table;
+}
+
+void InitMenu(MenuState& menu, const MenuTable& table) {
+  menu.table = table;
   menu.selection = kStartSelection;
-  for (int k = 0; k < kMenuEntries; ++k) menu.title_copy[k] = std::string(ArticleTable[k].title);
-  for (int k = 0; k < kMenuEntries; ++k) menu.shown_titles[k] = std::string(ArticleTable[k].title);
+  for (int k = 0; k < kMenuEntries; ++k) menu.title_copy[k] = table[k].title;
+  for (int k = 0; k < kMenuEntries; ++k) menu.shown_titles[k] = table[k].title;
 }
 
 MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key) {
@@ -77,8 +86,9 @@ MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key) {
   if (key == 'q' || key == 'Q') return {Kind::kQuit, {}};
   if (key == kEscape) return {Kind::kQuit, {}};
   if (key == kEnter) {
-    if (menu.selection == kQuitPosition) return {Kind::kQuit, {}};
-    return {Kind::kOpenArticle, ArticleTable[menu.selection - 1].marker};
+    const MenuEntry& entry = menu.table[menu.selection - 1];
+    if (entry.marker.empty()) return {Kind::kQuit, {}};
+    return {Kind::kOpenArticle, entry.marker};
   }
   return {Kind::kIgnored, {}};
 }
@@ -100,7 +110,7 @@ bool MenuInvariantHolds(const MenuState& menu) {
   if (menu.selection < 1 || menu.selection > kMenuEntries) return false;
   for (int k = 1; k <= kMenuEntries; ++k) {
     int position = (((menu.selection + k - 6) % 12) + 12) % 12 + 1;
-    if (menu.shown_titles[k - 1] != ArticleTable[position - 1].title) return false;
+    if (menu.shown_titles[k - 1] != menu.table[position - 1].title) return false;
     if (menu.title_copy[k - 1] != menu.shown_titles[k - 1]) return false;
   }
   return true;

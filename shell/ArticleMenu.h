@@ -20,13 +20,24 @@ struct ArticleEntry {
   std::string_view marker;  // empty for QUIT
 };
 
-// Positions 1 to 12 are entries 0 to 11.
+// The reader's own contents. Positions 1 to 12 are entries 0 to 11.
 extern const std::array<ArticleEntry, kMenuEntries> ArticleTable;
+
+// The entries a menu shows: the built-in ones, or a magazine's own.
+constexpr std::size_t kTitleWidth = 25;
+struct MenuEntry {
+  std::string title;   // kTitleWidth characters, spaces included
+  std::string marker;  // empty: the entry that quits
+  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+using MenuTable = std::array<MenuEntry, kMenuEntries>;
+MenuTable BuiltInMenuTable();
 
 struct MenuState {
   int selection = 0;                                   // position 1..12 of the highlight
   std::array<std::string, kMenuEntries> shown_titles;  // in the order shown; 1..9 visible
   std::array<std::string, kMenuEntries> title_copy;    // equal to shown_titles between keys
+  MenuTable table;                                     // what the positions stand for
 };
 
 struct MenuAction {
@@ -34,10 +45,12 @@ struct MenuAction {
   std::string_view marker;  // the section to open, for kOpenArticle
 };
 
-void InitMenu(MenuState& menu);
+// The highlight on position 5, the titles in the table's order.
+void InitMenu(MenuState& menu, const MenuTable& table = BuiltInMenuTable());
 // Judges one character as GetKey returns it: capital P (also the scan code
 // of Down) rotates down, capital H (Up) rotates up, q and Q (PgDn, Alt+F10)
-// and Esc quit, Enter opens the highlighted article or quits on QUIT.
+// and Esc quit, Enter opens the highlighted article or quits on the entry
+// without a marker (QUIT).
 MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key);
 // Draws the nine visible entries at their places in their colours.
 void DrawMenu(Console& console, const MenuState& menu);

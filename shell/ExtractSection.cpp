@@ -9,6 +9,22 @@ namespace kelmar {
 SectionFiles::SectionFiles(std::string magazine_name, std::string section_name)
     : magazine_(std::move(magazine_name)), section_(std::move(section_name)) {}
 
+std::optional<std::vector<Line>> SectionFiles::ReadSection(const Line& marker, std::size_t most) {
+  magazine_.OpenRead();
+  std::optional<std::vector<Line>> lines;
+  if (magazine_.SkipToLine(marker)) {
+    lines.emplace();
+    Line line;
+    while (lines->size() < most && !magazine_.AtEnd()) {
+      magazine_.ReadLine(line);
+      if (line == kEndMarker) break;
+      lines->push_back(line);
+    }
+  }
+  magazine_.CloseFile();
+  return lines;
+}
+
 Line MissingSectionNote(const Line& marker) {
   std::string note = "@X0CThe section @X0E";
   note += marker.View();

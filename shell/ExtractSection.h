@@ -2,6 +2,7 @@
 // Copies one section of the magazine into the section file.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/FileName.h"
 #include "files/Line.h"
@@ -20,6 +21,11 @@ class SectionFiles {
   // extraction has made it, only while its name still holds that file.
   FileName SectionName() const { return {section_.Name(), made_}; }
   const std::string& MagazineName() const { return magazine_.Name(); }
+
+  // The lines of the section that the marker opens, up to "=End=" or at
+  // most `most` of them, read from the magazine without writing anything;
+  // nothing when the magazine holds no such section.
+  std::optional<std::vector<Line>> ReadSection(const Line& marker, std::size_t most);
 
  private:
   friend void ExtractSection(SectionFiles& files, const Line& marker);

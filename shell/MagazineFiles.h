@@ -15,5 +15,7 @@ inline constexpr char kEndMarker[] = "=End=";
 inline constexpr char kCoverMarker[] = "=Cover=";
 inline constexpr char kBackgroundMarker[] = "=Matrix=";
 inline constexpr char kGoodbyeMarker[] = "=Goodbye=";
+// The optional section with a magazine's own menu entries.
+inline constexpr char kContentsMarker[] = "=Contents=";
 
 }  // namespace kelmar

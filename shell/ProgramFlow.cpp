@@ -1,7 +1,11 @@
 #include "shell/ProgramFlow.h"
 
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "files/TextFile.h"
 #include "palette/Fader.h"
@@ -10,6 +14,7 @@
 #include "platform/ScratchFile.h"
 #include "screens/Console.h"
 #include "shell/ArticleMenu.h"
+#include "shell/MagazineContents.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ReaderScreens.h"
 #include "shell/ReaderState.h"
@@ -20,6 +25,23 @@ namespace {
 
 constexpr std::uint16_t kPlayerProbeWait = 30;
 constexpr std::uint8_t kMenuFadeStep = 10;
+
+// The menu shows the magazine's own contents where it has a well-made
+// "=Contents=" section; a malformed one leaves the built-in contents and a
+// note for the end of the run.
+void UseMagazineContents(ReaderState& reader) {
+  const std::optional<std::vector<Line>> lines = reader.sections.ReadSection(kContentsMarker, kMenuEntries + 1);
+  if (!lines) return;
+  const auto parsed = ParseContents(*lines);
+  if (const MenuTable* table = std::get_if<MenuTable>(&parsed)) {
+    InitMenu(reader.menu, *table);
+    return;
+  }
+  const ContentsProblem& problem = std::get<ContentsProblem>(parsed);
+  AddEndNote("the contents of " + reader.sections.MagazineName() + " were not used: line " +
+             std::to_string(problem.line) + " of " + kContentsMarker + ", column " + std::to_string(problem.column) +
+             ": " + problem.message);
+}
 
 }  // namespace
 
@@ -50,7 +72,11 @@ void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const 
   player->SetSong(settings.songs[reader.song]);
   player->Play();
   console.ClearScreen();
-  ShowArticle(reader, kCoverMarker);
+  // The cover, with the magazine's own contents (if it has them) read while
+  // the magazine has just been found: nothing of them is written anywhere.
+  ExtractSection(reader.sections, kCoverMarker);
+  UseMagazineContents(reader);
+  PageFile(console, reader.fader, reader.sections.SectionName(), reader.pager_watch);
   reader.redraw = true;
 
   // The menu loop.

@@ -97,6 +97,7 @@ struct ReaderRun {
   RecordingPlayer recorded;
   RecordingPlayer* player = nullptr;  // set once the reader has made its player
   std::string report;
+  std::string notes;  // what the end wrote on standard error
   int status = -1;
 
   explicit ReaderRun(const std::string& magazine) {
@@ -104,7 +105,7 @@ struct ReaderRun {
   }
   void Run(std::vector<ScriptStep> script) {
     for (auto& step : script) front.Append(step);
-    ScopedProgramEndHooks hooks(CapturingHooks(report));
+    ScopedProgramEndHooks hooks(CapturingHooks(report, &notes));
     try {
       RunReader(machine, [this] {
         player = &recorded;
@@ -310,6 +311,47 @@ TEST(ReaderFlow, AFileRenamedOntoTheSectionFileIsLeftAlone) {
     EXPECT_EQ(ReadFile(c.survivor), kTheirs) << c.name;
     EXPECT_EQ(std::filesystem::is_symlink(kSectionFileName), c.as_link) << c.name;
   }
+}
+
+// The sample's markers under other titles, QUIT second, and two sections
+// of the magazine's own.
+std::string ContentsMagazine(const std::string& contents) {
+  return Magazine() + contents + Section("=own-a=", {"own article a"}) + Section("=own-b=", {"own article b"});
+}
+const std::vector<std::string> kOwnContents = {
+    "First|=own-a=", "QUIT|",           "Third|=tv-www=",  "Fourth|=tv-cndr=", "Fifth Entry|=own-b=",
+    "Sixth|=intro8=", "Seventh|=tv-edch=", "Eighth|=x_rpst=", "Ninth|=tv-net=",  "Tenth|=qa-cmint=",
+    "Eleventh|=hirev=", "Twelfth|=ansirev="};
+
+TEST(ReaderFlow, AMagazinesOwnContentsShowRotateOpenAndQuit) {
+  ReaderRun run(ContentsMagazine(Section("=Contents=", kOwnContents)));
+  const std::string cover_file = "@X1Fcover\r\n";
+  ScriptStep at_cover = Key('q');
+  at_cover.on_deliver = [&] { EXPECT_EQ(ReadFile(kSectionFileName), cover_file) << "the contents went into the file"; };
+  // Down to the sixth, Enter: its article; back; Up three times to QUIT.
+  run.Run({at_cover, ExtendedKey(scan::kDown), Key(13), Key('q'), ExtendedKey(scan::kUp), ExtendedKey(scan::kUp),
+           ExtendedKey(scan::kUp), ExtendedKey(scan::kUp), Key(13), Key('q')});
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(run.notes, "");
+  EXPECT_FALSE(run.FramesShowing(16, "      Fifth Entry").empty()) << "the fifth entry is not highlighted first";
+  EXPECT_FALSE(run.FramesShowing(17, "Sixth").empty());
+  EXPECT_FALSE(run.FramesShowing(16, "          Sixth").empty()) << "Down does not rotate the own entries";
+  EXPECT_FALSE(run.FramesShowing(1, "article =intro8=").empty()) << "Enter does not open the entry's section";
+  EXPECT_FALSE(run.FramesShowing(16, "QUIT").empty());
+  EXPECT_TRUE(run.FramesShowing(16, "Issue #8 Intro").empty()) << "the built-in contents showed";
+  EXPECT_FALSE(run.FramesShowing(1, "bye").empty()) << "QUIT did not end with the goodbye screen";
+}
+
+TEST(ReaderFlow, AMalformedContentsFallsBackToTheBuiltInOnesAndSaysWhy) {
+  std::vector<std::string> bad = kOwnContents;
+  bad[2] = "Third =tv-www=";
+  ReaderRun run(ContentsMagazine(Section("=Contents=", bad)));
+  run.Run({Key('q'), Key('q'), Key('q')});
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_FALSE(run.FramesShowing(16, "Issue #8 Intro").empty());
+  EXPECT_EQ(run.notes,
+            "kelmar: the contents of kelmar.dat were not used: line 3 of =Contents=, column 15: "
+            "no '|' between the title and the marker\n");
 }
 
 TEST(ReaderFlow, SongChoiceDependsOnTheTimeOfDay) {
