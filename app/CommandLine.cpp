@@ -62,6 +62,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!line.tune) return UsageError("--tune takes a number from 1 to 5, not '" + value + "'");
       continue;
     }
+    if (argument == "--show" || argument.starts_with("--show=")) {
+      if (line.show) return UsageError("--show given twice");
+      if (argument == "--show") {
+        if (i + 1 == arguments.size()) return UsageError("--show needs the marker of a section, as in =Cover=");
+        line.show = arguments[++i];
+      } else {
+        line.show = argument.substr(7);
+      }
+      if (line.show->empty()) return UsageError("--show needs the marker of a section, as in =Cover=");
+      continue;
+    }
     bool* seen = argument == "--window" ? &window
                  : argument == "--crt"  ? &crt
                  : argument == "--mute" ? &line.mute
@@ -79,7 +90,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageLine(const std::string& program) {
-  return "usage: " + program + " [--window] [--crt] [--mute] [--tune N] [MAGAZINE]\n"
+  return "usage: " + program + " [--window] [--crt] [--mute] [--tune N] [--show MARKER] [MAGAZINE]\n"
          "       " + program + " --help | --version\n";
 }
 
@@ -114,6 +125,8 @@ std::string HelpText(const std::string& program) {
          "                (implies --window)\n"
          "  --mute        play no music and open no audio device\n"
          "  --tune N      play tune N (1 to 5) instead of the one chosen by the time\n"
+         "  --show MARKER show only the section MARKER (such as =Cover=) in the pager,\n"
+         "                with its fades, then end: a preview while writing\n"
          "  -h, --help    show this text and exit\n"
          "  -V, --version show the version and exit\n";
 }

@@ -2,7 +2,8 @@
 // What the command line asks for. With no arguments the program is the
 // reader of ./kelmar.dat in the terminal; MAGAZINE names another magazine
 // file (or a directory holding kelmar.dat); --window and --crt show it in a
-// window instead; --mute and --tune choose the sound; --help and --version
+// window instead; --mute and --tune choose the sound; --show previews one
+// section; --help and --version
 // answer and end; anything else is a usage error, reported before anything
 // is touched.
 #include <optional>
@@ -23,6 +24,7 @@ struct CommandLine {
   std::optional<std::string> magazine;  // as given; empty: ./kelmar.dat
   bool mute = false;                    // no audio device at all
   std::optional<int> tune;              // 1 to 5: this tune instead of the chosen one
+  std::optional<std::string> show;      // only this section, in the pager, then the end
   std::string error;                    // for kUsageError: what was wrong
 };
 

@@ -36,6 +36,7 @@ struct Run {
   std::optional<std::string> magazine;
   bool mute = false;
   std::optional<int> tune;
+  std::optional<std::string> show;
 };
 
 // The magazine given on the command line: a directory stands for its
@@ -50,6 +51,7 @@ std::string MagazineFile(const std::string& given) {
   static kelmar::Machine machine(front_end);
   kelmar::ReaderSettings settings;
   if (run.tune) settings.song = *run.tune - 1;
+  settings.show = run.show;
   if (run.magazine) {
     // The section file goes into a directory of the run's own, removed at
     // every end, so that nothing is ever written beside the magazine.
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
     case kelmar::CommandLine::Action::kRead:
       break;
   }
-  const Run run{command.magazine, command.mute, command.tune};
+  const Run run{command.magazine, command.mute, command.tune, command.show};
   switch (command.display) {
     case kelmar::CommandLine::Display::kTerminal:
       return ReadInTerminal(run);

@@ -43,6 +43,15 @@ void UseMagazineContents(ReaderState& reader) {
              ": " + problem.message);
 }
 
+void DeleteSectionFile(ReaderState& reader) {
+  // Opened for reading before it is deleted, as the reader always did: the
+  // delete then goes ahead only while the name holds the file it made.
+  TextFile section_file(reader.sections.SectionName());
+  section_file.OpenRead();
+  section_file.DeleteFile();
+  ForgetScratchFile();
+}
+
 }  // namespace
 
 int ChooseSong(const TimeOfDay& time) {
@@ -72,6 +81,17 @@ void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const 
   player->SetSong(settings.songs[reader.song]);
   player->Play();
   console.ClearScreen();
+  if (settings.show) {
+    // A preview: the one section as the reader shows an article, then an
+    // end that leaves the colours as they were.
+    ShowArticle(reader, Line(*settings.show));
+    DeleteSectionFile(reader);
+    reader.fader.FadeIn(0);
+    RemoveRestoreStep(stop_music);
+    player->Destroy();
+    machine.Present();
+    EndProgram(0, "");
+  }
   // The cover, with the magazine's own contents (if it has them) read while
   // the magazine has just been found: nothing of them is written anywhere.
   ExtractSection(reader.sections, kCoverMarker);
@@ -102,12 +122,7 @@ void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const 
   console.SetForeground(0);
   console.WriteChar(kFullBlock);
   console.MoveCursor(1, 16);
-  // Opened for reading before it is deleted, as the reader always did: the
-  // delete then goes ahead only while the name holds the file it made.
-  TextFile section_file(reader.sections.SectionName());
-  section_file.OpenRead();
-  section_file.DeleteFile();
-  ForgetScratchFile();
+  DeleteSectionFile(reader);
   reader.fader.FadeIn(0);
   RemoveRestoreStep(stop_music);
   player->Destroy();

@@ -37,6 +37,7 @@ struct ReaderSettings {
   std::string magazine = kMagazineFileName;
   std::string section_file = kSectionFileName;
   std::optional<int> song;  // 0 to kSongCount - 1: this song, whatever the time
+  std::optional<std::string> show;  // only this section, in the pager, then the end
   Songs songs = SongTable;
 };
 

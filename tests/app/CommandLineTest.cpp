@@ -15,6 +15,7 @@ TEST(CommandLine, ReaderHelpVersionAndUsageErrors) {
     std::optional<std::string> magazine = std::nullopt;
     bool mute = false;
     std::optional<int> tune = std::nullopt;
+    std::optional<std::string> show = std::nullopt;
   } cases[] = {
       {{}, Action::kRead},
       {{"--window"}, Action::kRead, Display::kWindow},
@@ -44,6 +45,11 @@ TEST(CommandLine, ReaderHelpVersionAndUsageErrors) {
       {{"--tune", "6"}, Action::kUsageError},
       {{"--tune=33"}, Action::kUsageError},
       {{"--tune", "x"}, Action::kUsageError},
+      {{"--show", "=Cover="}, Action::kRead, Display::kTerminal, std::nullopt, false, std::nullopt, "=Cover="},
+      {{"--show==x=", "--window", "m"}, Action::kRead, Display::kWindow, "m", false, std::nullopt, "=x="},
+      {{"--show"}, Action::kUsageError},
+      {{"--show="}, Action::kUsageError},
+      {{"--show", "=a=", "--show", "=b="}, Action::kUsageError},
       {{"--window=crt"}, Action::kUsageError},
       {{""}, Action::kUsageError},
       {{"--frobnicate"}, Action::kUsageError},
@@ -58,13 +64,14 @@ TEST(CommandLine, ReaderHelpVersionAndUsageErrors) {
       EXPECT_EQ(line.magazine, c.magazine) << shown;
       EXPECT_EQ(line.mute, c.mute) << shown;
       EXPECT_EQ(line.tune, c.tune) << shown;
+      EXPECT_EQ(line.show, c.show) << shown;
     }
     EXPECT_EQ(line.error.empty(), c.action != Action::kUsageError) << shown;
   }
   EXPECT_TRUE(UsageLine("kelmar").starts_with("usage: kelmar"));
   EXPECT_NE(UsageLine("kelmar").find("--window"), std::string::npos);
   EXPECT_TRUE(HelpText("kelmar").starts_with(UsageLine("kelmar")));
-  for (const char* option : {"--window", "--crt", "--mute", "--tune", "-h, --help", "-V, --version", "MAGAZINE",
+  for (const char* option : {"--window", "--crt", "--mute", "--tune", "--show", "-h, --help", "-V, --version", "MAGAZINE",
                              "$$$$$$$$.$$$", "private directory"}) {
     EXPECT_NE(HelpText("kelmar").find(option), std::string::npos) << option;
   }

@@ -103,14 +103,14 @@ struct ReaderRun {
   explicit ReaderRun(const std::string& magazine) {
     if (!magazine.empty()) WriteFile(kMagazineFileName, magazine);
   }
-  void Run(std::vector<ScriptStep> script) {
+  void Run(std::vector<ScriptStep> script, const ReaderSettings& settings = {}) {
     for (auto& step : script) front.Append(step);
     ScopedProgramEndHooks hooks(CapturingHooks(report, &notes));
     try {
       RunReader(machine, [this] {
         player = &recorded;
         return std::make_unique<PlayerHandle>(recorded);
-      });
+      }, settings);
     } catch (const ProgramExit& exit) {
       status = exit.status;
     }
@@ -352,6 +352,24 @@ TEST(ReaderFlow, AMalformedContentsFallsBackToTheBuiltInOnesAndSaysWhy) {
   EXPECT_EQ(run.notes,
             "kelmar: the contents of kelmar.dat were not used: line 3 of =Contents=, column 15: "
             "no '|' between the title and the marker\n");
+}
+
+TEST(ReaderFlow, ShowingOneSectionPagesItWithItsFadesAndEnds) {
+  ReaderRun run(Magazine());
+  ReaderSettings settings;
+  settings.show = "=tv-edch=";
+  run.Run({ExtendedKey(scan::kDown), Key('q')}, settings);
+  EXPECT_EQ(run.status, 0) << run.report;
+  const auto shown = run.FramesShowing(1, "article =tv-edch=");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(run.FramesShowing(1, "cover").empty()) << "the cover was shown";
+  EXPECT_TRUE(run.FramesShowing(16, kIntro).empty()) << "the menu was shown";
+  // Faded in from black and out again, with the colours back at the end.
+  EXPECT_EQ(run.front.Frames()[shown.front()].colours[7], Rgb888{});
+  EXPECT_EQ(run.front.Frames()[shown.back()].colours[7], Rgb888{});
+  EXPECT_EQ(run.machine.dac.TextColour(7), (Rgb666{Sixbit(42), Sixbit(42), Sixbit(42)}));
+  EXPECT_FALSE(std::filesystem::exists(kSectionFileName));
+  EXPECT_EQ(run.player->calls, (std::vector<std::string>{"SetSong", "Play", "Destroy"}));
 }
 
 TEST(ReaderFlow, SongChoiceDependsOnTheTimeOfDay) {
