@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/sound/HscModule.h"
 #include "platform/sound/HscRenderer.h"
 #include "platform/sound/MemoryFileProvider.h"
+#include "tunes/HscModule.h"
 
 namespace kelmar {
 namespace {

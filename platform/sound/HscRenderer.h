@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/sound/HscModule.h"
+#include "tunes/HscModule.h"
 
 namespace kelmar {
 

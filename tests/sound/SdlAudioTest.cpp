@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "platform/RestoreRegistry.h"
 #include "platform/sound/SoundMusicPlayer.h"
 #include "tests/sound/AudioLevels.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDirectory.h"
 #include "tunes/SongTable.h"
 
@@ -25,6 +25,10 @@ namespace kelmar {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// One device buffer (2048 frames of 16-bit stereo) in bytes.
+constexpr std::uintmax_t kBufferBytes = 2048 * 4;
 
 std::vector<std::int16_t> Samples(const std::string& bytes) {
   std::vector<std::int16_t> samples(bytes.size() / 2);
@@ -32,11 +36,46 @@ std::vector<std::int16_t> Samples(const std::string& bytes) {
   return samples;
 }
 
+// The size of the file the disk device writes; 0 while there is none.
+std::uintmax_t SizeOf(const fs::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  return error ? 0 : size;
+}
+
+// Waits until the disk device has written `bytes` to the file. It writes in
+// real time, so the deadline leaves room for a machine busy with other tests.
+bool GrowsTo(const fs::path& file, std::uintmax_t bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (SizeOf(file) < bytes) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// Whether this process still has the file open: the disk device keeps it
+// open for as long as the device is.
+bool HeldOpen(const fs::path& file) {
+  const fs::path wanted = fs::weakly_canonical(file);
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == wanted) return true;
+  }
+  return false;
+}
+
+// SDL's disk driver, writing to the file.
+void UseDiskDevice(testing::ScopedEnvironment& environment, const fs::path& file) {
+  environment.Set("SDL_AUDIODRIVER", "disk");
+  environment.Set("SDL_DISKAUDIOFILE", file.string());
+}
+
 TEST(SdlAudio, TheDiskDeviceGetsTheTuneUntilThePlayerIsDestroyed) {
   testing::TempDirectory directory;
+  testing::ScopedEnvironment environment;
   const auto file = directory.Path() / "audio.raw";
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  UseDiskDevice(environment, file);
   const int steps_before = RestoreStepCount();
 
   std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
@@ -44,26 +83,18 @@ TEST(SdlAudio, TheDiskDeviceGetsTheTuneUntilThePlayerIsDestroyed) {
   EXPECT_EQ(RestoreStepCount(), steps_before + 1);
   player->SetSong(SongTable[4]);
   player->Play();
-  // The disk device plays in real time; wait for a second and a half of it
-  // (16-bit stereo at the OPL rate), however busy the machine is.
+  // A second and a half of the tune (16-bit stereo at the OPL rate).
   const std::uintmax_t wanted = HscRenderer::kSampleRate * 4 * 3 / 2;
-  for (int wait = 0; wait < 200 && !(std::filesystem::exists(file) &&
-                                     std::filesystem::file_size(file) >= wanted);
-       ++wait) {
-    std::this_thread::sleep_for(50ms);
-  }
+  ASSERT_TRUE(GrowsTo(file, wanted)) << "the device played " << SizeOf(file) << " bytes";
   player->Destroy();
   // The device stays open until the player goes: from the buffer after the
   // one on its way at the stop on, it gets silence.
-  const std::uintmax_t at_stop = std::filesystem::file_size(file);
-  const std::uintmax_t buffer_bytes = 2048 * 4;
-  for (int wait = 0; wait < 200 && std::filesystem::file_size(file) < at_stop + 4 * buffer_bytes; ++wait) {
-    std::this_thread::sleep_for(50ms);
-  }
+  const std::uintmax_t at_stop = SizeOf(file);
+  ASSERT_TRUE(GrowsTo(file, at_stop + 4 * kBufferBytes)) << "the device stopped with the tune";
   player.reset();
   EXPECT_EQ(RestoreStepCount(), steps_before);
-  const std::vector<std::int16_t> after_stop = Samples(testing::ReadFile(file).substr(at_stop + 2 * buffer_bytes));
-  ASSERT_GE(after_stop.size(), 2 * buffer_bytes / 2);
+  const std::vector<std::int16_t> after_stop = Samples(testing::ReadFile(file).substr(at_stop + 2 * kBufferBytes));
+  ASSERT_GE(after_stop.size(), 2 * kBufferBytes / 2);
   EXPECT_EQ(std::count(after_stop.begin(), after_stop.end(), 0), static_cast<std::ptrdiff_t>(after_stop.size()))
       << "the device still gets the tune after the stop";
 
@@ -77,26 +108,28 @@ TEST(SdlAudio, TheDiskDeviceGetsTheTuneUntilThePlayerIsDestroyed) {
 
 TEST(SdlAudio, TheRestoreStepClosesTheDevice) {
   testing::TempDirectory directory;
+  testing::ScopedEnvironment environment;
   const auto file = directory.Path() / "audio.raw";
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  UseDiskDevice(environment, file);
 
   std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
   ASSERT_NE(dynamic_cast<SoundMusicPlayer*>(player.get()), nullptr);
   player->SetSong(SongTable[0]);
   player->Play();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(GrowsTo(file, 4 * kBufferBytes)) << "the device played " << SizeOf(file) << " bytes";
+  ASSERT_TRUE(HeldOpen(file));
   RunRestoreSteps();  // what every end of the program does first
-  auto size = testing::ReadFile(file).size();
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(testing::ReadFile(file).size(), size) << "the device still plays";
+  // Closing the device ends its thread, which lets go of the file.
+  EXPECT_FALSE(HeldOpen(file)) << "the device is still open";
+  const std::uintmax_t size = SizeOf(file);
   player.reset();  // and the player's own end after that is harmless
+  EXPECT_EQ(SizeOf(file), size) << "the device played on";
 }
 
 TEST(SdlAudio, BreakAndTerminationSignalsStayTheReaders) {
   testing::TempDirectory directory;
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", (directory.Path() / "audio.raw").c_str(), 1);
+  testing::ScopedEnvironment environment;
+  UseDiskDevice(environment, directory.Path() / "audio.raw");
   std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
   for (int signal : {SIGINT, SIGTERM}) {
     struct sigaction action {};
@@ -130,13 +163,14 @@ TEST(SdlAudio, WithoutAnAudioDeviceThePlayerKeepsItsRulesSilently) {
     const char* driver;
     const char* device;
   } cases[] = {{"nonexistent", nullptr}, {"alsa", "kelmar-no-such-device"}};
+  testing::ScopedEnvironment environment;
   for (const auto& c : cases) {
-    ::setenv("SDL_AUDIODRIVER", c.driver, 1);
-    if (c.device) ::setenv("AUDIODEV", c.device, 1);
+    environment.Set("SDL_AUDIODRIVER", c.driver);
+    if (c.device) environment.Set("AUDIODEV", c.device);
     const int steps_before = RestoreStepCount();
     std::unique_ptr<MusicPlayer> player;
     EXPECT_EQ(StandardErrorOf([&] { player = CreateSoundMusicPlayer(); }), "") << c.driver;
-    ::unsetenv("AUDIODEV");
+    environment.Unset("AUDIODEV");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(dynamic_cast<SoundMusicPlayer*>(player.get()), nullptr) << c.driver << ": a device opened";
     EXPECT_EQ(RestoreStepCount(), steps_before);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sound/HscModule.h"
 #include "platform/sound/HscRenderer.h"
 #include "tests/sound/AudioLevels.h"
+#include "tunes/HscModule.h"
 #include "tunes/SongTable.h"
 
 namespace kelmar {

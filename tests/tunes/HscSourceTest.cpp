@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sound/HscModule.h"
+#include "tunes/HscModule.h"
 
 namespace kelmar::hsc {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/HscModule.h"
 #include "tools/hsc/HscSource.h"
 #include "tools/hsc/SongTableWriter.h"
+#include "tunes/HscModule.h"
 
 namespace {
 

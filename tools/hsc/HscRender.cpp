@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/HscModule.h"
 #include "platform/sound/HscRenderer.h"
 #include "tools/hsc/HscSource.h"
+#include "tunes/HscModule.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sound/HscModule.h"
+#include "tunes/HscModule.h"
 
 namespace kelmar::hsc {
 

@@ -1,4 +1,4 @@
-#include "platform/sound/HscModule.h"
+#include "tunes/HscModule.h"
 
 namespace kelmar {
 

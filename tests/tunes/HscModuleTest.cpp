@@ -1,6 +1,6 @@
 // Validation of modules before AdPlug sees them: one fault per case, on a
 // small module that is valid until the case changes it.
-#include "platform/sound/HscModule.h"
+#include "tunes/HscModule.h"
 
 #include <gtest/gtest.h>
 
