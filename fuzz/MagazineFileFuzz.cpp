@@ -182,8 +182,8 @@ std::string Printable(std::string_view bytes) {
 }
 
 void CheckExtractions(const std::vector<std::string>& lines) {
-  std::vector<Line> markers = {Line("=Cover="), Line("=Matrix="), Line("=Goodbye="), Line(""),
-                               Line(kEndMarker)};
+  std::vector<Line> markers = {Line(kCoverMarker), Line(kBackgroundMarker), Line(kGoodbyeMarker),
+                               Line(""), Line(kEndMarker)};
   // Markers the magazine holds, so that the copying paths are taken too.
   int taken = 0;
   for (const std::string& line : lines) {

@@ -6,9 +6,6 @@
 
 namespace kelmar {
 
-// The line that closes every section.
-inline constexpr std::string_view kEndLine = "=End=";
-
 // How a line of the magazine file ends. The reader ends a line at CR LF or at
 // a lone CR; the last line of the file may have no end, and so may the line
 // that a Ctrl-Z cuts short.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "shell/MagazineFiles.h"
 #include "tools/magtool/MagazineLines.h"
 #include "tools/magtool/Manifest.h"
 #include "tools/magtool/SourceText.h"
@@ -15,7 +16,7 @@ constexpr std::size_t kTailChunk = 64;
 
 // A line that can open a section: "=", a name of printable ASCII, "=".
 bool IsMarker(const std::string& text) {
-  if (text.size() < 3 || text.front() != '=' || text.back() != '=' || text == kEndLine) return false;
+  if (text.size() < 3 || text.front() != '=' || text.back() != '=' || text == kEndMarker) return false;
   return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
@@ -72,7 +73,7 @@ UnpackedMagazine UnpackMagazine(std::string_view magazine) {
     }
     std::optional<std::size_t> end;
     for (std::size_t j = i + 1; j < lines.size() && !end; ++j) {
-      if (lines[j].text == kEndLine) end = j;
+      if (lines[j].text == kEndMarker) end = j;
     }
     if (auto why = WhyNotASource(lines, i, end)) {
       std::size_t last = end ? *end : lines.size() - 1;
