@@ -141,8 +141,8 @@ void MakePathsAbsolute(int argc, char** argv) {
 // The lines of the magazine as the reader must see them.
 std::vector<std::string> ExpectedLines(std::string_view magazine) {
   std::vector<std::string> lines;
-  for (const MagazineLine& line : SplitMagazine(magazine).lines) {
-    lines.push_back(line.text.substr(0, kMaxLine));
+  for (std::string_view text = MagazineText(magazine); !text.empty();) {
+    lines.emplace_back(TakeMagazineLine(text).text.substr(0, kMaxLine));
   }
   return lines;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// A magazine file taken apart into lines the way the reader reads it.
-#include <string>
+// A magazine file taken apart into lines the way the reader reads it, one
+// line at a time and without copying: each line is a view of the file's bytes.
 #include <string_view>
-#include <vector>
 
 namespace kelmar {
 
@@ -12,18 +11,18 @@ namespace kelmar {
 enum class LineEnd { CrLf, Cr, None };
 
 struct MagazineLine {
-  std::string text;  // code page 437 bytes, never a CR or a Ctrl-Z
+  std::string_view text;  // code page 437 bytes, never a CR or a Ctrl-Z
   LineEnd end = LineEnd::CrLf;
 };
 
-struct MagazineLines {
-  std::vector<MagazineLine> lines;  // every line before the first Ctrl-Z
-  std::string tail;                 // that Ctrl-Z and all after it; empty without one
-};
+// The part of the file that holds lines: everything before the first Ctrl-Z.
+std::string_view MagazineText(std::string_view bytes);
+// That Ctrl-Z and all after it; empty without one.
+std::string_view MagazineTail(std::string_view bytes);
 
-// Lines and tail together hold every byte of the file, in order: writing each
-// line's text and end, then the tail, gives the file back.
-MagazineLines SplitMagazine(std::string_view bytes);
+// Takes the first line off the front of a non-empty text. Writing each line's
+// text and end in turn, then the tail, gives the file back.
+MagazineLine TakeMagazineLine(std::string_view& text);
 
 // The bytes of a line end: CR LF, CR, or none.
 std::string_view LineEndBytes(LineEnd end);

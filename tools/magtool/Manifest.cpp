@@ -241,40 +241,34 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
   return entries;
 }
 
-std::string FormatManifest(const std::vector<ManifestEntry>& entries) {
-  std::string out = std::string(kHeader);
-  std::size_t markerWidth = 0;
-  for (const auto& entry : entries) {
-    if (entry.kind == ManifestEntry::Kind::Section) {
-      markerWidth = std::max(markerWidth, entry.bytes.size());
-    }
-  }
-  for (const auto& entry : entries) {
-    std::string_view note = entry.note;
-    while (!note.empty()) {
-      auto lf = note.find('\n');
-      out += "# ";
-      out += note.substr(0, lf);
-      out += '\n';
-      note.remove_prefix(lf == std::string_view::npos ? note.size() : lf + 1);
-    }
-    switch (entry.kind) {
-      case ManifestEntry::Kind::Section:
-        out += EncodeSourceLine(entry.bytes);
-        out.append(markerWidth + 2 - entry.bytes.size(), ' ');
-        out += entry.path;
-        out += EndWord(entry.end);
-        break;
-      case ManifestEntry::Kind::Text:
-        out += "text " + QuoteText(entry.bytes);
-        out += EndWord(entry.end);
-        break;
-      case ManifestEntry::Kind::Tail:
-        out += "tail " + QuoteBytes(entry.bytes);
-        break;
-    }
+std::string_view ManifestHeader() { return kHeader; }
+
+std::string FormatManifestEntry(const ManifestEntry& entry, std::size_t markerWidth) {
+  std::string out;
+  std::string_view note = entry.note;
+  while (!note.empty()) {
+    auto lf = note.find('\n');
+    out += "# ";
+    out += note.substr(0, lf);
     out += '\n';
+    note.remove_prefix(lf == std::string_view::npos ? note.size() : lf + 1);
   }
+  switch (entry.kind) {
+    case ManifestEntry::Kind::Section:
+      out += EncodeSourceLine(entry.bytes);
+      out.append(std::max(markerWidth, entry.bytes.size()) + 2 - entry.bytes.size(), ' ');
+      out += entry.path;
+      out += EndWord(entry.end);
+      break;
+    case ManifestEntry::Kind::Text:
+      out += "text " + QuoteText(entry.bytes);
+      out += EndWord(entry.end);
+      break;
+    case ManifestEntry::Kind::Tail:
+      out += "tail " + QuoteBytes(entry.bytes);
+      break;
+  }
+  out += '\n';
   return out;
 }
 
