@@ -31,8 +31,8 @@ std::string Kind(mode_t mode) {
 
 // A name for a temporary beside `name` that nobody else can guess.
 std::string TemporaryName(const std::string& name) {
-  static std::random_device device;
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string out = "." + name + ".";
   for (int i = 0; i < 8; ++i) out += kLetters[device() % (sizeof kLetters - 1)];
   return out;
@@ -87,7 +87,12 @@ NewFile::NewFile(const fs::path& path) : dir_fd_(AT_FDCWD), name_(path.string())
   // mkstemp makes the file private; the output gets the mode a new file gets.
   mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd_, 0666 & ~mask) != 0) Fail("cannot write " + shown_.string() + ": " + Reason(errno));
+  if (::fchmod(fd_, 0666 & ~mask) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    ::unlink(temporary_.c_str());  // no destructor runs for a constructor that throws
+    Fail("cannot write " + shown_.string() + ": " + Reason(error));
+  }
 }
 
 NewFile::NewFile(int dir_fd, const std::string& name, const fs::path& shown)
