@@ -141,8 +141,8 @@ void MakePathsAbsolute(int argc, char** argv) {
 // The lines of the magazine as the reader must see them.
 std::vector<std::string> ExpectedLines(std::string_view magazine) {
   std::vector<std::string> lines;
-  for (const MagazineLine& line : SplitMagazine(magazine).lines) {
-    lines.push_back(line.text.substr(0, kMaxLine));
+  for (std::string_view text = MagazineText(magazine); !text.empty();) {
+    lines.emplace_back(TakeMagazineLine(text).text.substr(0, kMaxLine));
   }
   return lines;
 }
@@ -182,8 +182,8 @@ std::string Printable(std::string_view bytes) {
 }
 
 void CheckExtractions(const std::vector<std::string>& lines) {
-  std::vector<Line> markers = {Line("=Cover="), Line("=Matrix="), Line("=Goodbye="), Line(""),
-                               Line(kEndMarker)};
+  std::vector<Line> markers = {Line(kCoverMarker), Line(kBackgroundMarker), Line(kGoodbyeMarker),
+                               Line(""), Line(kEndMarker)};
   // Markers the magazine holds, so that the copying paths are taken too.
   int taken = 0;
   for (const std::string& line : lines) {

@@ -5,6 +5,7 @@
 
 #include "platform/BiosKeys.h"
 #include "platform/Cp437.h"
+#include "platform/Utf8Decoder.h"
 
 namespace kelmar {
 
@@ -116,37 +117,6 @@ KeyModifiers WithAlt(KeyModifiers m, bool alt) {
 }
 
 // ---- UTF-8 --------------------------------------------------------------
-
-struct Utf8Char {
-  enum class Status { kChar, kNeedMore, kInvalid } status;
-  std::size_t length;
-  char32_t value;
-};
-
-Utf8Char DecodeUtf8(Bytes bytes) {
-  const std::uint8_t lead = bytes[0];
-  std::size_t length;
-  char32_t value;
-  char32_t minimum;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return {Utf8Char::Status::kInvalid, 1, 0};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return {Utf8Char::Status::kNeedMore, 0, 0};
-    if ((bytes[i] & 0xC0) != 0x80) return {Utf8Char::Status::kInvalid, i, 0};
-    value = (value << 6) | (bytes[i] & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {Utf8Char::Status::kInvalid, length, 0};
-  }
-  return {Utf8Char::Status::kChar, length, value};
-}
 
 // Text typed as Unicode: the code page 437 byte that shows it, if any.
 std::optional<KeyStroke> TextKey(char32_t c) {
@@ -357,8 +327,8 @@ DecodedInput DecodeEscape(Bytes bytes, bool more) {
   }
   if (second < 0x80) return KeyOrNot(AltKeyStroke(second), 2);
   // Alt with a non-ASCII character: no BIOS key, but one input.
-  const Utf8Char c = DecodeUtf8(bytes.subspan(1));
-  if (c.status == Utf8Char::Status::kNeedMore) return more ? NeedMore() : NotKey(bytes.size());
+  const Utf8Decoded c = DecodeUtf8(bytes.subspan(1));
+  if (c.kind == Utf8Decoded::Kind::kNeedMore) return more ? NeedMore() : NotKey(bytes.size());
   return NotKey(1 + c.length);
 }
 
@@ -369,16 +339,16 @@ DecodedInput DecodeInput(Bytes bytes, bool more_may_follow) {
   const std::uint8_t first = bytes[0];
   if (first == kEsc) return DecodeEscape(bytes, more_may_follow);
   if (first < 0x80) return KeyOrNot(AsciiKeyStroke(first), 1);
-  const Utf8Char c = DecodeUtf8(bytes);
-  switch (c.status) {
-    case Utf8Char::Status::kNeedMore:
+  const Utf8Decoded c = DecodeUtf8(bytes);
+  switch (c.kind) {
+    case Utf8Decoded::Kind::kNeedMore:
       return more_may_follow ? NeedMore() : NotKey(bytes.size());
-    case Utf8Char::Status::kInvalid:
+    case Utf8Decoded::Kind::kMalformed:
       return NotKey(c.length);
-    case Utf8Char::Status::kChar:
+    case Utf8Decoded::Kind::kCharacter:
       break;
   }
-  return KeyOrNot(TextKey(c.value), c.length);
+  return KeyOrNot(TextKey(c.character), c.length);
 }
 
 }  // namespace kelmar

@@ -4,6 +4,7 @@
 
 #include "platform/BiosKeys.h"
 #include "platform/Cp437.h"
+#include "platform/Utf8Decoder.h"
 
 namespace kelmar {
 
@@ -72,27 +73,6 @@ std::optional<std::uint8_t> ControlByteOf(SDL_Keycode key) {
   }
 }
 
-// Decodes one UTF-8 sequence from the front of text; nothing for a broken one.
-std::optional<char32_t> NextCodePoint(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || static_cast<int>(text.size()) < length) {
-    text.remove_prefix(1);
-    return std::nullopt;
-  }
-  char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) {
-      text.remove_prefix(static_cast<std::size_t>(i));
-      return std::nullopt;
-    }
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  text.remove_prefix(static_cast<std::size_t>(length));
-  return code_point;
-}
-
 }  // namespace
 
 WindowKey MapKeyDown(SDL_Keycode key, Uint16 modifiers) {
@@ -127,11 +107,15 @@ WindowKey MapKeyDown(SDL_Keycode key, Uint16 modifiers) {
 std::vector<KeyStroke> MapTextInput(std::string_view utf8) {
   std::vector<KeyStroke> keys;
   while (!utf8.empty()) {
-    const std::optional<char32_t> code_point = NextCodePoint(utf8);
-    if (!code_point) continue;
-    if (*code_point >= 0x20 && *code_point < 0x7F) {
-      keys.push_back(*AsciiKeyStroke(static_cast<std::uint8_t>(*code_point)));
-    } else if (auto byte = UnicodeToCp437(*code_point); byte && *byte != 0) {
+    const Utf8Decoded decoded = DecodeUtf8(utf8);
+    // A text event is whole: a character cut short at its end is dropped.
+    if (decoded.kind == Utf8Decoded::Kind::kNeedMore) break;
+    utf8.remove_prefix(decoded.length);
+    if (decoded.kind != Utf8Decoded::Kind::kCharacter) continue;
+    const char32_t code_point = decoded.character;
+    if (code_point >= 0x20 && code_point < 0x7F) {
+      keys.push_back(*AsciiKeyStroke(static_cast<std::uint8_t>(code_point)));
+    } else if (auto byte = UnicodeToCp437(code_point); byte && *byte != 0) {
       keys.push_back({*byte, 0});
     }
   }

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "shell/ArticleMenu.h"
+#include "shell/MagazineFiles.h"
 
 namespace kelmar {
 namespace {
 
-const char* const kArtScreens[] = {"=Cover=", "=Matrix=", "=Goodbye="};
+const char* const kArtScreens[] = {kCoverMarker, kBackgroundMarker, kGoodbyeMarker};
 
 // Every section the reader asks for: its three screens and the menu's articles.
 std::vector<std::string> Markers() {
@@ -58,7 +59,7 @@ std::vector<std::string> Lines() {
 std::vector<std::string> Body(const std::vector<std::string>& lines, const std::string& marker) {
   auto first = std::find(lines.begin(), lines.end(), marker);
   if (first == lines.end()) return {};
-  auto end = std::find(first + 1, lines.end(), std::string("=End="));
+  auto end = std::find(first + 1, lines.end(), std::string(kEndMarker));
   return {first + 1, end};
 }
 
@@ -83,6 +84,41 @@ std::string Visible(const std::string& line, int& malformed) {
   return shown;
 }
 
+// One screen cell as a line paints it: the glyph byte and its colour.
+struct Cell {
+  unsigned char glyph = ' ';
+  int attribute = 0x07;
+};
+
+int HexDigit(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// The rows that a section's lines paint, from row 1 and column 1 (so that
+// rows[r - 1][c - 1] is the cell at row r, column c); colours carry on from
+// line to line as the painter keeps them.
+std::vector<std::vector<Cell>> PaintedRows(const std::vector<std::string>& body) {
+  std::vector<std::vector<Cell>> rows;
+  int attribute = 0x07;
+  for (const std::string& line : body) {
+    std::vector<Cell>& row = rows.emplace_back();
+    for (std::size_t i = 0; i < line.size();) {
+      if (line.compare(i, 2, "@X") == 0 && i + 3 < line.size()) {
+        attribute = HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3]);
+        i += 4;
+      } else {
+        row.push_back({static_cast<unsigned char>(line[i++]), attribute});
+      }
+    }
+  }
+  return rows;
+}
+
+// The cell at row r, column c (from 1); a blank past a line's end.
+Cell At(const std::vector<std::vector<Cell>>& rows, int r, int c) {
+  if (r < 1 || r > static_cast<int>(rows.size())) return {};
+  const std::vector<Cell>& row = rows[static_cast<std::size_t>(r - 1)];
+  return c >= 1 && c <= static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c - 1)] : Cell{};
+}
+
 int VisibleWidth(const std::string& line) {
   int malformed = 0;
   return static_cast<int>(Visible(line, malformed).size());
@@ -94,7 +130,7 @@ TEST(MagazineFile, HoldsEverySectionTheReaderAsksForOnceWithItsEnd) {
   for (const std::string& marker : Markers()) {
     auto first = std::find(lines.begin(), lines.end(), marker);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), marker), 1) << marker;
-    EXPECT_NE(std::find(first, lines.end(), std::string("=End=")), lines.end())
+    EXPECT_NE(std::find(first, lines.end(), std::string(kEndMarker)), lines.end())
         << marker << " has no =End= after it";
   }
 }
@@ -140,8 +176,59 @@ TEST(MagazineFile, ArtScreensFitRowsOneToTwentyFour) {
       EXPECT_LE(VisibleWidth(body[n]), 79) << marker << " row " << n + 1;
     }
   }
-  EXPECT_EQ(Body(lines, "=Cover=").size(), 24u);
-  EXPECT_EQ(Body(lines, "=Matrix=").size(), 24u);
+  EXPECT_EQ(Body(lines, kCoverMarker).size(), 24u);
+  EXPECT_EQ(Body(lines, kBackgroundMarker).size(), 24u);
+}
+
+// Box drawing glyphs of code page 437.
+constexpr unsigned char kVertical = 0xB3, kTopTee = 0xC2, kBottomTee = 0xC1;
+constexpr unsigned char kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr unsigned char kDoubleVertical = 0xBA, kDoubleTopLeft = 0xC9, kDoubleTopRight = 0xBB;
+constexpr unsigned char kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC;
+
+TEST(MagazineFile, GoodbyeExclamationMarkIsSolid) {
+  // The "!" stands in columns 73 to 75; on row 4 all three are one shaded colour.
+  auto rows = PaintedRows(Body(Lines(), kGoodbyeMarker));
+  for (int c = 73; c <= 75; ++c) {
+    EXPECT_EQ(At(rows, 4, c).glyph, 0xB2) << "column " << c;
+    EXPECT_EQ(At(rows, 4, c).attribute, 0x6E) << "column " << c;
+  }
+}
+
+TEST(MagazineFile, RatingBoxSeparatorsMeetTheFrame) {
+  auto rows = PaintedRows(Body(Lines(), "=tv-edch="));
+  ASSERT_GE(rows.size(), 3u);
+  const int bottom = static_cast<int>(rows.size());
+  const int middle = bottom - 1, top = bottom - 2;
+  int separators = 0;
+  for (int c = 1; c <= 80; ++c) {
+    if (At(rows, middle, c).glyph != kVertical) continue;
+    bool left = At(rows, top, c).glyph == kTopLeft;
+    bool right = At(rows, top, c).glyph == kTopRight;
+    if (!left && !right) ++separators;
+    EXPECT_EQ(At(rows, top, c).glyph, left ? kTopLeft : right ? kTopRight : kTopTee) << "column " << c;
+    EXPECT_EQ(At(rows, bottom, c).glyph, left ? kBottomLeft : right ? kBottomRight : kBottomTee)
+        << "column " << c;
+  }
+  EXPECT_EQ(separators, 4);
+}
+
+TEST(MagazineFile, MenuBoxIsCentredOnTheTitles) {
+  // The menu writes its titles in columns 52 to 76 of rows 12 to 20; the
+  // box's inside runs from column 51 to 77, one column spare on each side.
+  constexpr int kLeft = 50, kRight = 78, kTop = 10, kBottom = 22;
+  auto rows = PaintedRows(Body(Lines(), kBackgroundMarker));
+  EXPECT_EQ(At(rows, kTop, kLeft).glyph, kDoubleTopLeft);
+  EXPECT_EQ(At(rows, kTop, kRight).glyph, kDoubleTopRight);
+  EXPECT_EQ(At(rows, kBottom, kLeft).glyph, kDoubleBottomLeft);
+  EXPECT_EQ(At(rows, kBottom, kRight).glyph, kDoubleBottomRight);
+  for (int r = kTop + 1; r < kBottom; ++r) {
+    EXPECT_EQ(At(rows, r, kLeft).glyph, kDoubleVertical) << "row " << r;
+    EXPECT_EQ(At(rows, r, kRight).glyph, kDoubleVertical) << "row " << r;
+    for (int c = kLeft + 1; c < kRight; ++c) {
+      EXPECT_NE(At(rows, r, c).glyph, kDoubleVertical) << "row " << r << " column " << c;
+    }
+  }
 }
 
 }  // namespace

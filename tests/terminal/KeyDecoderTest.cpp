@@ -152,7 +152,7 @@ TEST(KeyDecoder, BreaksRepliesAndBytesThatMakeNoKey) {
       {"\x80", Kind::kNotKey, 1},
       {"\xc3(", Kind::kNotKey, 1},           // a lead byte without its tail
       {"\xc0\xaf", Kind::kNotKey, 1},        // overlong
-      {"\xed\xa0\x80", Kind::kNotKey, 3},    // surrogate
+      {"\xed\xa0\x80", Kind::kNotKey, 1},    // surrogate: refused at its second byte
       {"\x1b[1;5\x03", Kind::kNotKey, 5},    // a sequence broken off by Ctrl-C
       {"\x1b[" + std::string(70, '1'), Kind::kNotKey, 0},
   };

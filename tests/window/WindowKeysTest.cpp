@@ -69,6 +69,8 @@ TEST(WindowKeys, TextAsAsciiWithScanCodesOrCodePage437) {
       {"\xE2\x82\xAC", {}},                         // the euro sign: not in code page 437
       {"\xFF", {}},                                 // not UTF-8
       {"\xC3", {}},                                 // cut short
+      {"\xC0\xAF", {}},                             // an overlong "/": not UTF-8
+      {"\xE0\x80\xAFq", {{'q', 0x10}}},             // the same in three bytes
   };
   for (const auto& c : cases) EXPECT_EQ(MapTextInput(c.utf8), c.want) << c.utf8;
 }

@@ -2,24 +2,24 @@
 
 namespace kelmar {
 
-MagazineLines SplitMagazine(std::string_view bytes) {
-  MagazineLines out;
-  std::string_view text = bytes;
-  if (auto ctrlZ = bytes.find('\x1A'); ctrlZ != std::string_view::npos) {
-    text = bytes.substr(0, ctrlZ);
-    out.tail = std::string(bytes.substr(ctrlZ));
+std::string_view MagazineText(std::string_view bytes) { return bytes.substr(0, bytes.find('\x1A')); }
+
+std::string_view MagazineTail(std::string_view bytes) {
+  auto ctrl_z = bytes.find('\x1A');
+  return ctrl_z == std::string_view::npos ? std::string_view() : bytes.substr(ctrl_z);
+}
+
+MagazineLine TakeMagazineLine(std::string_view& text) {
+  auto cr = text.find('\r');
+  if (cr == std::string_view::npos) {
+    MagazineLine line{text, LineEnd::None};
+    text = {};
+    return line;
   }
-  while (!text.empty()) {
-    auto cr = text.find('\r');
-    if (cr == std::string_view::npos) {
-      out.lines.push_back({std::string(text), LineEnd::None});
-      break;
-    }
-    bool lf = cr + 1 < text.size() && text[cr + 1] == '\n';
-    out.lines.push_back({std::string(text.substr(0, cr)), lf ? LineEnd::CrLf : LineEnd::Cr});
-    text.remove_prefix(cr + (lf ? 2 : 1));
-  }
-  return out;
+  bool lf = cr + 1 < text.size() && text[cr + 1] == '\n';
+  MagazineLine line{text.substr(0, cr), lf ? LineEnd::CrLf : LineEnd::Cr};
+  text.remove_prefix(cr + (lf ? 2 : 1));
+  return line;
 }
 
 std::string_view LineEndBytes(LineEnd end) {

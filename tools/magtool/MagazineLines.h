@@ -1,13 +1,9 @@
 #pragma once
-// A magazine file taken apart into lines the way the reader reads it.
-#include <string>
+// A magazine file taken apart into lines the way the reader reads it, one
+// line at a time and without copying: each line is a view of the file's bytes.
 #include <string_view>
-#include <vector>
 
 namespace kelmar {
-
-// The line that closes every section.
-inline constexpr std::string_view kEndLine = "=End=";
 
 // How a line of the magazine file ends. The reader ends a line at CR LF or at
 // a lone CR; the last line of the file may have no end, and so may the line
@@ -15,18 +11,18 @@ inline constexpr std::string_view kEndLine = "=End=";
 enum class LineEnd { CrLf, Cr, None };
 
 struct MagazineLine {
-  std::string text;  // code page 437 bytes, never a CR or a Ctrl-Z
+  std::string_view text;  // code page 437 bytes, never a CR or a Ctrl-Z
   LineEnd end = LineEnd::CrLf;
 };
 
-struct MagazineLines {
-  std::vector<MagazineLine> lines;  // every line before the first Ctrl-Z
-  std::string tail;                 // that Ctrl-Z and all after it; empty without one
-};
+// The part of the file that holds lines: everything before the first Ctrl-Z.
+std::string_view MagazineText(std::string_view bytes);
+// That Ctrl-Z and all after it; empty without one.
+std::string_view MagazineTail(std::string_view bytes);
 
-// Lines and tail together hold every byte of the file, in order: writing each
-// line's text and end, then the tail, gives the file back.
-MagazineLines SplitMagazine(std::string_view bytes);
+// Takes the first line off the front of a non-empty text. Writing each line's
+// text and end in turn, then the tail, gives the file back.
+MagazineLine TakeMagazineLine(std::string_view& text);
 
 // The bytes of a line end: CR LF, CR, or none.
 std::string_view LineEndBytes(LineEnd end);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "shell/MagazineFiles.h"
 #include "tools/magtool/MagazineLines.h"
 #include "tools/magtool/Manifest.h"
 #include "tools/magtool/SourceError.h"
@@ -16,7 +17,7 @@ void CheckBody(const std::vector<std::string>& lines, const std::string& name) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     int lineNumber = static_cast<int>(i) + 1;
-    if (line == kEndLine) {
+    if (line == kEndMarker) {
       throw SourceError(name, lineNumber, 1, "a line \"=End=\" would end the section here");
     }
     // Each byte came from one character, so a byte's index is its column.
@@ -54,7 +55,7 @@ std::string PackMagazine(std::string_view manifest, const std::string& manifestN
           out += line;
           out += LineEndBytes(LineEnd::CrLf);
         }
-        out += kEndLine;
+        out += kEndMarker;
         out += LineEndBytes(entry.end);
         break;
       }

@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "platform/Cp437.h"
+#include "platform/Utf8Decoder.h"
+#include "shell/MagazineFiles.h"
 #include "tools/magtool/SourceError.h"
 #include "tools/magtool/SourceText.h"
-#include "tools/magtool/Utf8Decoder.h"
 
 namespace kelmar {
 namespace {
@@ -26,9 +27,12 @@ class LineReader {
  public:
   LineReader(std::string_view utf8, const std::string& file, int line) : file_(file), line_(line) {
     while (!utf8.empty()) {
-      auto character = TakeUtf8(utf8);
-      if (!character) Fail(Column() + static_cast<int>(text_.size()), "malformed UTF-8");
-      text_ += *character;
+      const Utf8Decoded decoded = DecodeUtf8(utf8);
+      if (decoded.kind != Utf8Decoded::Kind::kCharacter) {
+        Fail(Column() + static_cast<int>(text_.size()), "malformed UTF-8");
+      }
+      text_ += decoded.character;
+      utf8.remove_prefix(decoded.length);
     }
   }
 
@@ -207,7 +211,7 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
       if (auto at = FindLineBreaker(entry.bytes); at != std::string::npos) {
         reader.Fail(column + static_cast<int>(at), std::string(kLineBreakerMessage));
       }
-      if (entry.bytes == kEndLine) reader.Fail(column, "=End= cannot open a section");
+      if (entry.bytes == kEndMarker) reader.Fail(column, "=End= cannot open a section");
       reader.SkipBlanks();
       if (reader.AtEnd()) reader.Fail(reader.Column(), "expected the section's source file");
       entry.path = LineReader::Utf8(reader.Word());
@@ -237,40 +241,34 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
   return entries;
 }
 
-std::string FormatManifest(const std::vector<ManifestEntry>& entries) {
-  std::string out = std::string(kHeader);
-  std::size_t markerWidth = 0;
-  for (const auto& entry : entries) {
-    if (entry.kind == ManifestEntry::Kind::Section) {
-      markerWidth = std::max(markerWidth, entry.bytes.size());
-    }
-  }
-  for (const auto& entry : entries) {
-    std::string_view note = entry.note;
-    while (!note.empty()) {
-      auto lf = note.find('\n');
-      out += "# ";
-      out += note.substr(0, lf);
-      out += '\n';
-      note.remove_prefix(lf == std::string_view::npos ? note.size() : lf + 1);
-    }
-    switch (entry.kind) {
-      case ManifestEntry::Kind::Section:
-        out += EncodeSourceLine(entry.bytes);
-        out.append(markerWidth + 2 - entry.bytes.size(), ' ');
-        out += entry.path;
-        out += EndWord(entry.end);
-        break;
-      case ManifestEntry::Kind::Text:
-        out += "text " + QuoteText(entry.bytes);
-        out += EndWord(entry.end);
-        break;
-      case ManifestEntry::Kind::Tail:
-        out += "tail " + QuoteBytes(entry.bytes);
-        break;
-    }
+std::string_view ManifestHeader() { return kHeader; }
+
+std::string FormatManifestEntry(const ManifestEntry& entry, std::size_t markerWidth) {
+  std::string out;
+  std::string_view note = entry.note;
+  while (!note.empty()) {
+    auto lf = note.find('\n');
+    out += "# ";
+    out += note.substr(0, lf);
     out += '\n';
+    note.remove_prefix(lf == std::string_view::npos ? note.size() : lf + 1);
   }
+  switch (entry.kind) {
+    case ManifestEntry::Kind::Section:
+      out += EncodeSourceLine(entry.bytes);
+      out.append(std::max(markerWidth, entry.bytes.size()) + 2 - entry.bytes.size(), ' ');
+      out += entry.path;
+      out += EndWord(entry.end);
+      break;
+    case ManifestEntry::Kind::Text:
+      out += "text " + QuoteText(entry.bytes);
+      out += EndWord(entry.end);
+      break;
+    case ManifestEntry::Kind::Tail:
+      out += "tail " + QuoteBytes(entry.bytes);
+      break;
+  }
+  out += '\n';
   return out;
 }
 

@@ -36,7 +36,12 @@ struct ManifestEntry {
 // first thing it cannot take.
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::string& fileName);
 
-// Writes entries in the form that ParseManifest reads back, each with its note.
-std::string FormatManifest(const std::vector<ManifestEntry>& entries);
+// The comment that opens a written manifest, explaining its form.
+std::string_view ManifestHeader();
+
+// One entry in the form that ParseManifest reads back, its note above it, with
+// its LF. A section's source path starts after the marker, padded to
+// markerWidth, so that the paths of a manifest line up.
+std::string FormatManifestEntry(const ManifestEntry& entry, std::size_t markerWidth);
 
 }  // namespace kelmar

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/Cp437.h"
+#include "platform/Utf8Decoder.h"
 #include "tools/magtool/SourceError.h"
-#include "tools/magtool/Utf8Decoder.h"
 
 namespace kelmar {
 
@@ -23,19 +23,24 @@ std::vector<std::string> DecodeSourceLines(std::string_view text, const std::str
   int column = 1;
   std::string current;
   while (!text.empty()) {
-    auto character = TakeUtf8(text);
-    if (!character) throw SourceError(fileName, line, column, "malformed UTF-8");
-    if (*character == U'\n') {
+    const Utf8Decoded decoded = DecodeUtf8(text);
+    // A sequence cut short by the end of the file is as malformed as any.
+    if (decoded.kind != Utf8Decoded::Kind::kCharacter) {
+      throw SourceError(fileName, line, column, "malformed UTF-8");
+    }
+    text.remove_prefix(decoded.length);
+    const char32_t character = decoded.character;
+    if (character == U'\n') {
       lines.push_back(std::move(current));
       current.clear();
       ++line;
       column = 1;
       continue;
     }
-    if (*character == U'\r') {
+    if (character == U'\r') {
       throw SourceError(fileName, line, column, "CR: section sources end their lines with LF alone");
     }
-    current += ByteOfSourceCharacter(*character, fileName, line, column);
+    current += ByteOfSourceCharacter(character, fileName, line, column);
     ++column;
   }
   if (column > 1) lines.push_back(std::move(current));

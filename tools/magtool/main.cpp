@@ -1,18 +1,17 @@
 // magtool: builds the magazine file from its sources, and takes any magazine
 // file apart into sources again. The work is done in kelmar_magtool; this
 // file reads the command line and the files.
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/magtool/MagazinePack.h"
 #include "tools/magtool/MagazineUnpack.h"
+#include "tools/magtool/MagtoolFiles.h"
 #include "tools/magtool/SourceError.h"
 
 namespace fs = std::filesystem;
@@ -29,30 +28,36 @@ constexpr const char* kUsage =
     "unpack  writes DIR/sections.list and DIR/sections/*.txt for any magazine\n"
     "        file; packing them gives the same bytes back.\n";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error(std::strerror(errno));
-  return text.str();
+// Writes a whole file through a temporary and a rename, so that a failed run
+// never leaves a half-written magazine that make would take for up to date.
+void ReplaceFile(const fs::path& path, std::string_view bytes) {
+  kelmar::NewFile file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-}
+// Writes the unpacking into the directory as it comes: one source file at a
+// time, the manifest last, so a large magazine is never held twice.
+class DirectoryOutput : public kelmar::UnpackOutput {
+ public:
+  explicit DirectoryOutput(const fs::path& directory)
+      : directory_(directory), manifest_(directory_.Create("sections.list")) {}
+  void Manifest(std::string_view text) override { manifest_->Write(text); }
+  void BeginSource(const std::string& name) override {
+    if (source_) source_->Commit();
+    source_ = directory_.Create(name);
+  }
+  void Source(std::string_view text) override { source_->Write(text); }
+  void Finish() {
+    if (source_) source_->Commit();
+    manifest_->Commit();
+  }
 
-// Writes through a temporary file and a rename, so that a failed run never
-// leaves a half-written magazine that make would take for up to date.
-void ReplaceFile(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary += ".tmp";
-  WriteFile(temporary, bytes);
-  fs::rename(temporary, path);
-}
+ private:
+  kelmar::OutputDirectory directory_;
+  std::unique_ptr<kelmar::NewFile> manifest_;
+  std::unique_ptr<kelmar::NewFile> source_;
+};
 
 std::string MakeEscaped(const std::string& path) {
   std::string out;
@@ -67,7 +72,7 @@ std::string MakeEscaped(const std::string& path) {
 int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfile) {
   std::string manifestText;
   try {
-    manifestText = ReadFile(manifest);
+    manifestText = kelmar::ReadRegularFile(manifest);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("cannot read " + manifest.string() + ": " + error.what());
   }
@@ -75,7 +80,7 @@ int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfi
   auto readSource = [&](const std::string& relative) {
     fs::path path = manifest.parent_path() / relative;
     read.push_back(path.string());
-    return kelmar::SourceFile{path.string(), ReadFile(path)};
+    return kelmar::SourceFile{path.string(), kelmar::ReadRegularFile(path)};
   };
   std::string magazine = kelmar::PackMagazine(manifestText, manifest.string(), readSource);
   ReplaceFile(output, magazine);
@@ -90,18 +95,13 @@ int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfi
 int Unpack(const fs::path& input, const fs::path& directory) {
   std::string magazine;
   try {
-    magazine = ReadFile(input);
+    magazine = kelmar::ReadRegularFile(input);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("cannot read " + input.string() + ": " + error.what());
   }
-  kelmar::UnpackedMagazine unpacked = kelmar::UnpackMagazine(magazine);
-  fs::create_directories(directory);
-  WriteFile(directory / "sections.list", unpacked.manifest);
-  for (const auto& source : unpacked.sources) {
-    fs::path path = directory / source.name;
-    fs::create_directories(path.parent_path());
-    WriteFile(path, source.text);
-  }
+  DirectoryOutput output(directory);
+  kelmar::UnpackMagazine(magazine, output);
+  output.Finish();
   return 0;
 }
 

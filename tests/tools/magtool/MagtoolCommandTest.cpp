@@ -1,12 +1,15 @@
 // The magtool program as the build and a person run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -38,13 +41,22 @@ class MagtoolCommand : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs magtool with the arguments; returns its exit status, keeps stderr.
+  // A run that blocks is ended after a while and fails.
   int Run(const std::string& arguments) {
-    std::string command = std::string(KELMAR_MAGTOOL) + " " + arguments + " >" +
+    std::string command = "timeout 20 " + std::string(KELMAR_MAGTOOL) + " " + arguments + " >" +
                           (dir_ / "stdout").string() + " 2>" + (dir_ / "stderr").string();
     int status = std::system(command.c_str());
     stdout_ = Read(dir_ / "stdout");
     stderr_ = Read(dir_ / "stderr");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The names in a directory, sorted.
+  static std::vector<std::string> Names(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path dir_;
@@ -78,6 +90,84 @@ TEST_F(MagtoolCommand, NonCp437SourceFailsWithItsPlaceAndLeavesNoMagazine) {
   EXPECT_EQ(stderr_, (dir_ / "m/sections/cover.txt").string() +
                          ":2:5: U+20AC '\u20AC' is not a code page 437 character\n");
   EXPECT_FALSE(fs::exists(dir_ / "out.dat"));
+}
+
+TEST_F(MagtoolCommand, PackRefusesASourceThatIsNotARegularFile) {
+  // Each would have been packed as an empty section, blocked for ever, or
+  // eaten memory without end.
+  const fs::path m = dir_ / "m";
+  fs::create_directories(m / "sections/directory.txt");
+  ASSERT_EQ(::mkfifo((m / "sections/fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", m / "sections/device.txt");
+  const struct {
+    std::string source;
+    std::string kind;
+  } cases[] = {
+      {"directory.txt", "a directory"}, {"fifo.txt", "a FIFO"}, {"device.txt", "a device"}};
+  for (const auto& c : cases) {
+    Write(m / "sections.list", "text \"header\"\n=Cover= sections/" + c.source + "\n");
+    EXPECT_EQ(Run("pack " + (m / "sections.list").string() + " " + (dir_ / "out.dat").string()), 1)
+        << c.source;
+    EXPECT_EQ(stderr_, (m / "sections.list").string() + ":2:1: cannot read sections/" + c.source +
+                           ": " + c.kind + ", not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.dat")) << c.source;
+  }
+}
+
+TEST_F(MagtoolCommand, PackWritesThroughNoLinkAndLeavesNoTemporaryFile) {
+  Write(dir_ / "m/sections.list", "=Cover= sections/cover.txt\n");
+  Write(dir_ / "m/sections/cover.txt", "cover\n");
+  const std::string manifest = (dir_ / "m/sections.list").string();
+  Write(dir_ / "out/victim", "keep me");
+  fs::create_symlink("victim", dir_ / "out/out.dat.tmp");
+  fs::create_symlink("victim", dir_ / "out/out.dat.d.tmp");
+  ASSERT_EQ(Run("pack --depfile " + (dir_ / "out/out.dat.d").string() + " " + manifest + " " +
+                (dir_ / "out/out.dat").string()),
+            0)
+      << stderr_;
+  EXPECT_EQ(Read(dir_ / "out/victim"), "keep me");
+  EXPECT_EQ(Read(dir_ / "out/out.dat"), "=Cover=\r\ncover\r\n=End=\r\n");
+  EXPECT_EQ(Names(dir_ / "out"),
+            (std::vector<std::string>{"out.dat", "out.dat.d", "out.dat.d.tmp", "out.dat.tmp", "victim"}));
+
+  // A rename that fails (a directory holds the name) leaves no temporary.
+  fs::create_directories(dir_ / "blocked/out.dat/inside");
+  EXPECT_EQ(Run("pack " + manifest + " " + (dir_ / "blocked/out.dat").string()), 1);
+  EXPECT_NE(stderr_.find("cannot write " + (dir_ / "blocked/out.dat").string()), std::string::npos)
+      << stderr_;
+  EXPECT_EQ(Names(dir_ / "blocked"), std::vector<std::string>{"out.dat"});
+}
+
+TEST_F(MagtoolCommand, UnpackRefusesToWriteThroughALink) {
+  const std::string magazine = "=Cover=\r\ncover\r\n=End=\r\n";
+  Write(dir_ / "in.dat", magazine);
+  const struct {
+    std::string link;    // planted in the output directory, pointing at elsewhere/
+    std::string target;
+    std::string kind;
+  } cases[] = {
+      {"sections.list", "victim", "a symbolic link: refusing to write over it"},
+      {"sections/cover.txt", "victim", "a symbolic link: refusing to write over it"},
+      {"sections", ".", "a symbolic link: refusing to write into it"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "out");
+    fs::remove_all(dir_ / "elsewhere");
+    Write(dir_ / "elsewhere/victim", "keep me");
+    fs::create_directories((dir_ / "out" / c.link).parent_path());
+    fs::create_symlink(dir_ / "elsewhere" / c.target, dir_ / "out" / c.link);
+    EXPECT_EQ(Run("unpack " + (dir_ / "in.dat").string() + " " + (dir_ / "out").string()), 1) << c.link;
+    EXPECT_EQ(stderr_, "magtool: " + (dir_ / "out" / c.link).string() + " is " + c.kind + "\n");
+    EXPECT_EQ(Read(dir_ / "elsewhere/victim"), "keep me") << c.link;
+    EXPECT_EQ(Names(dir_ / "elsewhere"), std::vector<std::string>{"victim"}) << c.link;
+  }
+  // Files of an earlier unpacking are replaced, not refused.
+  fs::remove_all(dir_ / "out");
+  ASSERT_EQ(Run("unpack " + (dir_ / "in.dat").string() + " " + (dir_ / "out").string()), 0) << stderr_;
+  Write(dir_ / "out/sections/cover.txt", "edited\n");
+  ASSERT_EQ(Run("unpack " + (dir_ / "in.dat").string() + " " + (dir_ / "out").string()), 0) << stderr_;
+  EXPECT_EQ(Read(dir_ / "out/sections/cover.txt"), "cover\n");
+  EXPECT_EQ(Names(dir_ / "out/sections"), std::vector<std::string>{"cover.txt"});
 }
 
 TEST_F(MagtoolCommand, HelpAndUsage) {
