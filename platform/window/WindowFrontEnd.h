@@ -1,7 +1,7 @@
 #pragma once
 // The emulated PC in a window of its own, as a VGA in text mode 3 showed
 // it: 720x400 pixels in 9x16 cells, refreshed at 70 Hz, with the hardware
-// cursor blinking every 16 frames.
+// cursor toggled every 8 frames.
 //
 // Presenting only copies the screen (cells, cursor, the sixteen colours
 // through the DAC). The window draws while the reader waits, which it does
