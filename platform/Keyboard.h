@@ -22,6 +22,9 @@ constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B,
                        kInsert = 0x52, kDelete = 0x53, kF1 = 0x3B, kF10 = 0x44,
                        kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68, kAltF10 = 0x71,
                        kF11 = 0x85, kF12 = 0x86;
+// Shift+Tab comes as an extended key with Tab's own scan code; with Alt
+// as well it is the BIOS's Alt+Tab.
+constexpr std::uint8_t kShiftTab = 0x0F, kAltTab = 0xA5;
 }  // namespace scan
 
 constexpr KeyStroke Extended(std::uint8_t scan_code) { return {0, scan_code}; }

@@ -65,7 +65,7 @@ TerminalFrontEnd::TerminalFrontEnd(const Clock& clock)
   if (!own_output_fd_) output_fd_ = STDOUT_FILENO;
   signals::Install();
   restore_id_ = AddRestoreStep([this] { Restore(); });
-  Take(true);
+  TakeOverTerminal(true);
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
@@ -73,7 +73,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   RemoveRestoreStep(restore_id_);
 }
 
-void TerminalFrontEnd::Take(bool first_time) {
+void TerminalFrontEnd::TakeOverTerminal(bool first_time) {
   if (lost_ || ::tcgetattr(input_fd_, &saved_modes_) != 0) return;
   std::string fatal_restore(sequences::kCancel);
   fatal_restore += sequences::kLeave;
@@ -90,7 +90,7 @@ void TerminalFrontEnd::Take(bool first_time) {
   Measure();
 }
 
-void TerminalFrontEnd::Give() {
+void TerminalFrontEnd::GiveTerminalBack() {
   if (!taken_) return;
   taken_ = false;
   if (lost_ || signals::HungUp()) {
@@ -119,7 +119,7 @@ void TerminalFrontEnd::Give() {
 }
 
 void TerminalFrontEnd::Restore() {
-  Give();
+  GiveTerminalBack();
   signals::Uninstall();
   if (own_output_fd_) ::close(output_fd_);
   own_output_fd_ = false;
@@ -138,10 +138,10 @@ void TerminalFrontEnd::Restore() {
 
 void TerminalFrontEnd::Suspend() {
   if (!taken_ || lost_) return;
-  Give();
+  GiveTerminalBack();
   signals::StopSelf();
   // Running again, maybe after the shell changed the terminal's modes.
-  Take(false);
+  TakeOverTerminal(false);
   Pump();
 }
 
@@ -272,7 +272,7 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
     case DecodedInput::Kind::kReply:
       if (input.reply.kind == TerminalReply::Kind::kPrimaryAttributes) {
         awaiting_attributes_ = false;
-      } else if (input.reply.mode == 2026 && (input.reply.value == 1 || input.reply.value == 2)) {
+      } else if (input.reply.mode == sequences::kSynchronizedUpdateMode && (input.reply.value == 1 || input.reply.value == 2)) {
         synchronized_ = true;
       }
       return;

@@ -42,8 +42,11 @@ class TerminalFrontEnd final : public FrontEnd {
   ColourMode Colours() const { return mode_; }
 
  private:
-  void Take(bool first_time);
-  void Give();
+  // Saves the modes, enters the alternate screen with the cursor hidden and
+  // sets raw mode (at the start, and again after a suspension).
+  void TakeOverTerminal(bool first_time);
+  // Leaves the alternate screen and puts the saved modes back.
+  void GiveTerminalBack();
   void Restore();
   void Suspend();
   void Hangup();
