@@ -1,6 +1,8 @@
 #pragma once
 // The BIOS keyboard: a queue of keystrokes, each a character and a scan
-// code, and the Ctrl-Break flag that the keyboard interrupt sets.
+// code, and the Ctrl-Break flag that the keyboard interrupt sets. Like the
+// BIOS buffer, the queue holds at most 15 keystrokes; a key that finds it
+// full is lost (the front end beeps, as the PC did).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -32,8 +34,16 @@ constexpr KeyStroke Plain(std::uint8_t character) { return {character, 0}; }
 
 class Keyboard {
  public:
-  void Push(KeyStroke key) { queue_.push_back(key); }
+  static constexpr std::size_t kCapacity = 15;
+
+  // False if the queue was full and the key is lost.
+  bool Push(KeyStroke key) {
+    if (queue_.size() >= kCapacity) return false;
+    queue_.push_back(key);
+    return true;
+  }
   bool Empty() const { return queue_.empty(); }
+  bool Full() const { return queue_.size() >= kCapacity; }
   std::size_t Size() const { return queue_.size(); }
   KeyStroke Pop() {
     KeyStroke key = queue_.front();

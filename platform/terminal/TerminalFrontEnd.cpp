@@ -263,7 +263,7 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
       if (input.key.character == kCtrlZ) {
         suspend_due_ = true;
       } else {
-        keyboard->Push(input.key);
+        if (!keyboard->Push(input.key)) Beep();
       }
       return;
     case DecodedInput::Kind::kBreak:

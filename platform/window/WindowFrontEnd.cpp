@@ -178,7 +178,9 @@ bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
       const WindowKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
       drop_text_ = key.kind != WindowKey::Kind::kText;
       switch (key.kind) {
-        case WindowKey::Kind::kKey: keyboard.Push(key.key); return true;
+        case WindowKey::Kind::kKey:
+          if (!keyboard.Push(key.key)) Beep();
+          return true;
         case WindowKey::Kind::kBreak: keyboard.RaiseBreak(); return false;
         case WindowKey::Kind::kToggleFullScreen:
           if (!event.key.repeat) ToggleFullScreen();
@@ -191,7 +193,9 @@ bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
     case SDL_TEXTINPUT: {
       if (drop_text_) return false;
       const std::vector<KeyStroke> keys = MapTextInput(event.text.text);
-      for (const KeyStroke& key : keys) keyboard.Push(key);
+      for (const KeyStroke& key : keys) {
+        if (!keyboard.Push(key)) Beep();
+      }
       return !keys.empty();
     }
     default:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -104,6 +105,22 @@ TEST(TerminalEndToEnd, AStalledTerminalMissesFadeStepsButTheLastOneLands) {
     ++frames;
   }
   EXPECT_LT(frames, 31u) << "every step was queued: " << session.Output().size() - before << " bytes";
+  session.Send("x");
+  EXPECT_EQ(session.WaitForExit().status, 0);
+}
+
+TEST(TerminalEndToEnd, KeysTypedIntoAFullKeyboardAreDroppedWithABeep) {
+  PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
+  EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
+  session.Send("f");
+  ASSERT_TRUE(session.WaitUntil([&] { return RowAt(session, 25 + kOrigin.row - 1, kOrigin.column, 7) == "filling"; }));
+  const std::size_t before = session.Output().size();
+  session.Send(std::string(22, 'z'));
+  EXPECT_TRUE(session.WaitUntil([&] {
+    return RowAt(session, 25 + kOrigin.row - 1, kOrigin.column, 9) == "queued 15";
+  })) << RowAt(session, 25 + kOrigin.row - 1, kOrigin.column, 9);
+  const std::string after = session.Output().substr(before);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 7);
   session.Send("x");
   EXPECT_EQ(session.WaitForExit().status, 0);
 }
