@@ -50,6 +50,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void Restore();
   void Suspend();
   void Hangup();
+  // SIGINT, SIGTERM, SIGQUIT or the terminal gone: the scratch file goes.
+  void EndBySignal();
   void Measure();
   // Sleeps to the deadline, waking only for signals.
   void SleepUntil(Milliseconds deadline);
@@ -69,6 +71,7 @@ class TerminalFrontEnd final : public FrontEnd {
   termios saved_modes_{};
   bool taken_ = false;
   bool lost_ = false;
+  bool ended_by_signal_ = false;
   RestoreId restore_id_ = 0;
 
   ColourMode mode_;

@@ -208,6 +208,17 @@ TEST(TerminalEndToEnd, EveryWayOutGivesTheTerminalBackAsItWas) {
       {"SIGBUS", "", SIGBUS, false, SIGBUS, ""},
       {"SIGFPE", "", SIGFPE, false, SIGFPE, ""},
       {"SIGILL", "", SIGILL, false, SIGILL, ""},
+      {"SIGTRAP", "", SIGTRAP, false, SIGTRAP, ""},
+      {"SIGSYS", "", SIGSYS, false, SIGSYS, ""},
+      {"SIGUSR1", "", SIGUSR1, false, SIGUSR1, ""},
+      {"SIGUSR2", "", SIGUSR2, false, SIGUSR2, ""},
+      {"SIGALRM", "", SIGALRM, false, SIGALRM, ""},
+      {"SIGVTALRM", "", SIGVTALRM, false, SIGVTALRM, ""},
+      {"SIGPROF", "", SIGPROF, false, SIGPROF, ""},
+      {"SIGXCPU", "", SIGXCPU, false, SIGXCPU, ""},
+      {"SIGXFSZ", "", SIGXFSZ, false, SIGXFSZ, ""},
+      {"SIGPWR", "", SIGPWR, false, SIGPWR, ""},
+      {"SIGSTKFLT", "", SIGSTKFLT, false, SIGSTKFLT, ""},
   };
   for (const ExitPath& path : paths) {
     PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
@@ -222,6 +233,26 @@ TEST(TerminalEndToEnd, EveryWayOutGivesTheTerminalBackAsItWas) {
     EXPECT_EQ(path.exits ? exit.status : exit.signal_number, path.status) << path.name;
     ExpectTerminalGivenBack(session, before, path);
   }
+}
+
+TEST(TerminalEndToEnd, ATerminalThatStopsReadingAtTheEndStillGetsTheLeaveSequence) {
+  PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
+  const termios before = session.ModesBefore();
+  EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
+  // A fade and then the end, while the terminal reads nothing for 2 s (a
+  // frozen emulator): its buffer fills in the middle of a frame, and the
+  // end has to wait for it.
+  session.Send("hx");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const PtyExit exit = session.WaitForExit();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  ExpectTerminalGivenBack(session, before, {"stalled", "", 0, true, 0, ""});
+  // Whatever was cut off was cancelled, and nothing of the fade came after.
+  const std::string& output = session.Output();
+  const std::size_t leave = output.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_NE(output.rfind("\x18", leave), std::string::npos);
 }
 
 TEST(TerminalEndToEnd, HangupEndsWithoutWritingToTheLostTerminal) {
