@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/terminal/TerminalColour.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/terminal/Fixture.h"
 #include "tests/terminal/PtySession.h"
 #include "tests/terminal/ShownOnScreen.h"
@@ -289,9 +290,11 @@ TEST(TerminalEndToEnd, CtrlZSuspendsGivingTheTerminalBackAndResumesWithAFullRepa
   EXPECT_FALSE(session.Screen().AltScreen());
 }
 
-// Runs "terminal_driver problem" with the given standard input and output;
+// Runs "terminal_driver problem" with the given standard input and output
+// and environment entries (NAME=value, or a bare NAME to take it away);
 // returns its exit status and what it wrote on standard error.
-std::pair<int, std::string> RunProblemCheck(int input, int output) {
+std::pair<int, std::string> RunProblemCheck(int input, int output,
+                                            const std::vector<std::string>& environment = {"TERM=xterm-256color"}) {
   int err[2];
   if (::pipe(err) != 0) return {-1, ""};
   const pid_t pid = ::fork();
@@ -299,6 +302,14 @@ std::pair<int, std::string> RunProblemCheck(int input, int output) {
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
+    for (const std::string& entry : environment) {
+      const std::size_t equals = entry.find('=');
+      if (equals == std::string::npos) {
+        ::unsetenv(entry.c_str());
+      } else {
+        ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+      }
+    }
     ::execl(kDriver.c_str(), kDriver.c_str(), "problem", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -339,6 +350,36 @@ TEST(TerminalEndToEnd, WithoutATerminalOneLineSaysWhatIsMissing) {
   ::tcgetattr(slave, &after);
   EXPECT_TRUE(SameModes(before, after));
   for (int fd : {master, slave, null, pipe_fds[0], pipe_fds[1]}) ::close(fd);
+}
+
+TEST(TerminalEndToEnd, ATerminalThatCannotMoveItsCursorIsRefusedInOneLine) {
+  int master, slave;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  // A terminfo entry without cursor addressing, as a printing terminal has.
+  testing::TempDirectory dir;
+  testing::WriteFile("nocup.src", "nocup|a terminal without cursor addressing,\n\tam, cols#80, bel=^G, cr=\\r,\n");
+  const bool compiled = std::system("tic -o terminfo nocup.src >/dev/null 2>&1") == 0;
+  const std::string terminfo = "TERMINFO=" + (dir.Path() / "terminfo").string();
+  struct Case {
+    std::vector<std::string> environment;
+    std::string message;
+  } cases[] = {
+      {{"TERM"}, "TERM is not set, so the terminal's cursor cannot be moved\n"},
+      {{"TERM="}, "TERM is not set, so the terminal's cursor cannot be moved\n"},
+      {{"TERM=dumb"}, "the terminal (TERM=dumb) cannot move its cursor\n"},
+      {{"TERM=nocup", terminfo}, "the terminal (TERM=nocup) cannot move its cursor\n"},
+      {{"TERM=xterm-256color"}, ""},
+      {{"TERM=vt100"}, ""},
+      {{"TERM=no-such-terminal"}, ""},  // terminfo cannot say: it runs
+  };
+  for (const Case& c : cases) {
+    if (c.environment[0] == "TERM=nocup" && !compiled) continue;
+    const auto [status, message] = RunProblemCheck(slave, slave, c.environment);
+    EXPECT_EQ(status, c.message.empty() ? 0 : 1) << c.environment[0];
+    EXPECT_EQ(message, c.message) << c.environment[0];
+  }
+  EXPECT_TRUE(compiled) << "tic could not make the test's terminfo entry";
+  for (int fd : {master, slave}) ::close(fd);
 }
 
 }  // namespace
