@@ -26,6 +26,13 @@ const std::string kReader = KELMAR_READER;
 const std::string kMagazine = KELMAR_MAGAZINE_FILE;
 const char* const kSectionFile = "$$$$$$$$.$$$";
 
+// In a sanitized build: the signals take their own course, and the
+// libraries' leftovers at an exit are not reported.
+void QuietSanitizers() {
+  ::setenv("ASAN_OPTIONS",
+           "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0:detect_leaks=0", 1);
+}
+
 struct Ended {
   int status = -1;
   std::string output;
@@ -46,6 +53,7 @@ Ended SignalOnTheCover(int signal_number) {
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
     ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    QuietSanitizers();
     ::execl(kReader.c_str(), kReader.c_str(), "--window", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -153,6 +161,7 @@ TEST(WindowProgram, LosingTheDisplayRunsTheRestoreStepsAndEndsWithStatus1) {
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", "audio.raw", 1);
+    QuietSanitizers();
     ::execl(kReader.c_str(), kReader.c_str(), "--window", static_cast<char*>(nullptr));
     ::_exit(127);
   }
