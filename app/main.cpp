@@ -42,6 +42,7 @@ int ReadInWindow(kelmar::WindowShape shape) {
   static kelmar::RealClock clock;
   kelmar::WindowOptions options;
   options.shape = shape;
+  options.program = kProgram;
   kelmar::FrontEnd* front_end = nullptr;
   try {
     static kelmar::WindowFrontEnd window(clock, options);
