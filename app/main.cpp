@@ -86,6 +86,7 @@ int ReadInWindow(kelmar::WindowShape shape, const Run& run) {
   static kelmar::RealClock clock;
   kelmar::WindowOptions options;
   options.shape = shape;
+  options.program = kProgram;
   kelmar::FrontEnd* front_end = nullptr;
   try {
     static kelmar::WindowFrontEnd window(clock, options);

@@ -41,7 +41,7 @@ void HeadlessFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       if (step.kind == ScriptStep::Kind::kBreak) {
         keyboard.RaiseBreak();
       } else {
-        keyboard.Push(step.key);
+        if (!keyboard.Push(step.key)) Beep();
       }
       if (step.on_deliver) step.on_deliver();
       last_step_time_ = clock_.Now();

@@ -1,6 +1,8 @@
 #pragma once
 // The BIOS keyboard: a queue of keystrokes, each a character and a scan
-// code, and the Ctrl-Break flag that the keyboard interrupt sets.
+// code, and the Ctrl-Break flag that the keyboard interrupt sets. Like the
+// BIOS buffer, the queue holds at most 15 keystrokes; a key that finds it
+// full is lost (the front end beeps, as the PC did).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -22,6 +24,9 @@ constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B,
                        kInsert = 0x52, kDelete = 0x53, kF1 = 0x3B, kF10 = 0x44,
                        kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68, kAltF10 = 0x71,
                        kF11 = 0x85, kF12 = 0x86;
+// Shift+Tab comes as an extended key with Tab's own scan code; with Alt
+// as well it is the BIOS's Alt+Tab.
+constexpr std::uint8_t kShiftTab = 0x0F, kAltTab = 0xA5;
 }  // namespace scan
 
 constexpr KeyStroke Extended(std::uint8_t scan_code) { return {0, scan_code}; }
@@ -29,8 +34,16 @@ constexpr KeyStroke Plain(std::uint8_t character) { return {character, 0}; }
 
 class Keyboard {
  public:
-  void Push(KeyStroke key) { queue_.push_back(key); }
+  static constexpr std::size_t kCapacity = 15;
+
+  // False if the queue was full and the key is lost.
+  bool Push(KeyStroke key) {
+    if (queue_.size() >= kCapacity) return false;
+    queue_.push_back(key);
+    return true;
+  }
   bool Empty() const { return queue_.empty(); }
+  bool Full() const { return queue_.size() >= kCapacity; }
   std::size_t Size() const { return queue_.size(); }
   KeyStroke Pop() {
     KeyStroke key = queue_.front();

@@ -185,7 +185,7 @@ DecodedInput CodeKey(int code, KeyModifiers m, std::size_t length) {
   if (m.alt) return KeyOrNot(AltKeyStroke(c), length);
   if (m.ctrl) return KeyOrNot(CtrlKeyStroke(c), length);
   if (m.shift) {
-    if (c == 0x09) return Key(Extended(0x0F), length);  // Shift+Tab
+    if (c == 0x09) return Key(Extended(scan::kShiftTab), length);
     if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 0x20);
   }
   return KeyOrNot(AsciiKeyStroke(c), length);
@@ -233,7 +233,7 @@ DecodedInput CsiSequence(std::uint8_t leader, Bytes parameter_text, std::uint8_t
       if (p.count == 0) return NotKey(length);
       return CodeKey(p.Get(0, 0), WithAlt(KeyModifiers::FromParameter(p.Get(1, 1)), alt), length);
     case 'Z':
-      return Key(alt ? Extended(0xA5) : Extended(0x0F), length);  // Shift+Tab
+      return Key(Extended(alt ? scan::kAltTab : scan::kShiftTab), length);
     default:
       break;
   }

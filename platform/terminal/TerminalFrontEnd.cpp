@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/ScratchFile.h"
 #include "platform/terminal/TerminalSequences.h"
 #include "platform/terminal/TerminalSignals.h"
 #include "platform/terminal/TerminfoColour.h"
@@ -20,8 +21,10 @@ namespace signals = terminal_signals;
 namespace {
 
 constexpr std::uint8_t kCtrlZ = 26;
-// How long leaving may wait for the terminal to take the rest of a frame
-// and to answer the startup queries.
+// How long taking the terminal over may wait for it to take the bytes
+// that enter the full screen, and leaving for the answers to the startup
+// queries. The bytes that leave are waited for as long as the terminal
+// is there, up to terminal_signals::kLongestLeaveWait.
 constexpr Milliseconds kFinishOutputLimit = 500;
 constexpr Milliseconds kAnswerLimit = 250;
 
@@ -65,7 +68,7 @@ TerminalFrontEnd::TerminalFrontEnd(const Clock& clock)
   if (!own_output_fd_) output_fd_ = STDOUT_FILENO;
   signals::Install();
   restore_id_ = AddRestoreStep([this] { Restore(); });
-  Take(true);
+  TakeOverTerminal(true);
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
@@ -73,7 +76,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   RemoveRestoreStep(restore_id_);
 }
 
-void TerminalFrontEnd::Take(bool first_time) {
+void TerminalFrontEnd::TakeOverTerminal(bool first_time) {
   if (lost_ || ::tcgetattr(input_fd_, &saved_modes_) != 0) return;
   std::string fatal_restore(sequences::kCancel);
   fatal_restore += sequences::kLeave;
@@ -90,7 +93,7 @@ void TerminalFrontEnd::Take(bool first_time) {
   Measure();
 }
 
-void TerminalFrontEnd::Give() {
+void TerminalFrontEnd::GiveTerminalBack() {
   if (!taken_) return;
   taken_ = false;
   if (lost_ || signals::HungUp()) {
@@ -102,8 +105,8 @@ void TerminalFrontEnd::Give() {
     signals::DisarmFatalRestore();
     return;
   }
-  // The frame on its way is finished, or cut off cleanly.
-  FinishOutput(kFinishOutputLimit);
+  // The rest of a frame still on its way is dropped; what of it went out
+  // may end in the middle of a sequence, which the cancel ends.
   if (OutputPending()) {
     out_.assign(sequences::kCancel);
     written_ = 0;
@@ -112,14 +115,19 @@ void TerminalFrontEnd::Give() {
   AwaitAttributes(kAnswerLimit);
   ::tcsetattr(input_fd_, TCSANOW, &saved_modes_);
   out_ += sequences::kLeave;
-  FinishOutput(kFinishOutputLimit);
+  // A terminal that has stopped reading (a slow link, a frozen emulator)
+  // still gets the leave once it reads again; only a hangup, an error or
+  // the bound ends the wait.
+  FinishOutput(signals::kLongestLeaveWait);
   out_.clear();
   written_ = 0;
   signals::DisarmFatalRestore();
 }
 
 void TerminalFrontEnd::Restore() {
-  Give();
+  // A section file made after the signal was noticed goes too.
+  if (ended_by_signal_) RemoveScratchFile();
+  GiveTerminalBack();
   signals::Uninstall();
   if (own_output_fd_) ::close(output_fd_);
   own_output_fd_ = false;
@@ -138,17 +146,25 @@ void TerminalFrontEnd::Restore() {
 
 void TerminalFrontEnd::Suspend() {
   if (!taken_ || lost_) return;
-  Give();
+  GiveTerminalBack();
   signals::StopSelf();
   // Running again, maybe after the shell changed the terminal's modes.
-  Take(false);
+  TakeOverTerminal(false);
   Pump();
 }
 
 void TerminalFrontEnd::Hangup() {
+  EndBySignal();
   lost_ = true;
   out_.clear();
   written_ = 0;
+}
+
+void TerminalFrontEnd::EndBySignal() {
+  // An end that the person did not choose leaves no scratch file, unlike
+  // the break key.
+  ended_by_signal_ = true;
+  RemoveScratchFile();
 }
 
 void TerminalFrontEnd::Measure() {
@@ -263,7 +279,7 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
       if (input.key.character == kCtrlZ) {
         suspend_due_ = true;
       } else {
-        keyboard->Push(input.key);
+        if (!keyboard->Push(input.key)) Beep();
       }
       return;
     case DecodedInput::Kind::kBreak:
@@ -272,7 +288,7 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
     case DecodedInput::Kind::kReply:
       if (input.reply.kind == TerminalReply::Kind::kPrimaryAttributes) {
         awaiting_attributes_ = false;
-      } else if (input.reply.mode == 2026 && (input.reply.value == 1 || input.reply.value == 2)) {
+      } else if (input.reply.mode == sequences::kSynchronizedUpdateMode && (input.reply.value == 1 || input.reply.value == 2)) {
         synchronized_ = true;
       }
       return;
@@ -295,7 +311,10 @@ void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       if (break_before && deadline != kNoDeadline) SleepUntil(deadline);
       return;
     }
-    if (pending.interrupt) keyboard.RaiseBreak();
+    if (pending.interrupt) {
+      EndBySignal();
+      keyboard.RaiseBreak();
+    }
     if (pending.stop) suspend_due_ = true;
     if (pending.resume && taken_ && !suspend_due_) {
       // Stopped and continued from outside: the shell may have set its own
@@ -314,7 +333,10 @@ void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       // The SIGCONT that resumed us is handled; anything else still counts.
       const signals::Pending meanwhile = signals::TakePending();
       if (meanwhile.hangup) Hangup();
-      if (meanwhile.interrupt) keyboard.RaiseBreak();
+      if (meanwhile.interrupt) {
+        EndBySignal();
+        keyboard.RaiseBreak();
+      }
       if (meanwhile.resize) Measure();
       continue;
     }

@@ -42,11 +42,16 @@ class TerminalFrontEnd final : public FrontEnd {
   ColourMode Colours() const { return mode_; }
 
  private:
-  void Take(bool first_time);
-  void Give();
+  // Saves the modes, enters the alternate screen with the cursor hidden and
+  // sets raw mode (at the start, and again after a suspension).
+  void TakeOverTerminal(bool first_time);
+  // Leaves the alternate screen and puts the saved modes back.
+  void GiveTerminalBack();
   void Restore();
   void Suspend();
   void Hangup();
+  // SIGINT, SIGTERM, SIGQUIT or the terminal gone: the scratch file goes.
+  void EndBySignal();
   void Measure();
   // Sleeps to the deadline, waking only for signals.
   void SleepUntil(Milliseconds deadline);
@@ -66,6 +71,7 @@ class TerminalFrontEnd final : public FrontEnd {
   termios saved_modes_{};
   bool taken_ = false;
   bool lost_ = false;
+  bool ended_by_signal_ = false;
   RestoreId restore_id_ = 0;
 
   ColourMode mode_;

@@ -5,10 +5,12 @@
 
 namespace kelmar {
 
-// Nothing if standard input and output are both terminals; else a one-line
-// message naming what is missing ("standard input is not a terminal"),
-// without the program's name and without a line end. Touches nothing, so
-// main can call it first and exit with status 1.
+// Nothing if standard input and output are both terminals and $TERM names
+// one that can move its cursor (or one terminfo does not know); else a
+// one-line message naming what is missing ("standard input is not a
+// terminal", "the terminal (TERM=dumb) cannot move its cursor"), without
+// the program's name and without a line end. Touches nothing, so main can
+// call it first and exit with status 1.
 std::optional<std::string> TerminalProblem();
 
 }  // namespace kelmar

@@ -5,6 +5,10 @@
 
 namespace kelmar::sequences {
 
+// The private mode of synchronized update, as kQueries asks for it and
+// the frame encoder and kLeave set and reset it.
+constexpr int kSynchronizedUpdateMode = 2026;
+
 // Taken in this order: the alternate screen (which saves the cursor and
 // colours), kitty's keyboard flags pushed with "disambiguate" (Esc, Alt
 // and Ctrl keys then come as CSI u, and Ctrl+Pause is reported), the

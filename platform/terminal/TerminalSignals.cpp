@@ -1,13 +1,15 @@
 #include "platform/terminal/TerminalSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+
+#include "platform/FatalSignals.h"
 
 namespace kelmar::terminal_signals {
 
@@ -15,7 +17,6 @@ namespace {
 
 constexpr std::array<int, 7> kNotedSignals = {SIGINT, SIGTERM, SIGQUIT, SIGHUP,
                                               SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 volatile sig_atomic_t interrupt_flag = 0, hangup_flag = 0, resize_flag = 0, stop_flag = 0,
                       resume_flag = 0;
@@ -48,26 +49,26 @@ void OnNotedSignal(int signal_number) {
   errno = saved_errno;
 }
 
-void OnFatalSignal(int signal_number) {
-  if (armed && !hangup_flag) {
-    armed = 0;
-    ::tcsetattr(fatal_input_fd, TCSANOW, &fatal_modes);
-    // The output is non-blocking: retry a while if the terminal is slow.
-    std::size_t done = 0;
-    for (int tries = 0; done < fatal_length && tries < 200; ++tries) {
-      ssize_t n = ::write(fatal_output_fd, fatal_bytes + done, fatal_length - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else {
-        const timespec pause{0, 1'000'000};
-        ::nanosleep(&pause, nullptr);
-      }
+// Gives the terminal back from a fatal signal's handler: the modes, then
+// the bytes that cancel a sequence cut off by the signal and leave the
+// full screen, waiting for a slow terminal as long as it is there.
+void RestoreTerminalNow() {
+  if (!armed || hangup_flag) return;
+  armed = 0;
+  ::tcsetattr(fatal_input_fd, TCSANOW, &fatal_modes);
+  std::size_t done = 0;
+  for (int waited = 0; done < fatal_length && waited < kLongestLeaveWait;) {
+    const ssize_t n = ::write(fatal_output_fd, fatal_bytes + done, fatal_length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
     }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;  // the terminal is gone
+    pollfd out{fatal_output_fd, POLLOUT, 0};
+    constexpr int kSlice = 100;
+    if (::poll(&out, 1, kSlice) == 0) waited += kSlice;
+    if (out.revents & (POLLHUP | POLLERR | POLLNVAL)) return;
   }
-  // The previous disposition takes over; the signal comes again as soon as
-  // this handler returns (a fault by re-running the faulting instruction).
-  ::sigaction(signal_number, &previous[signal_number], nullptr);
-  ::raise(signal_number);
 }
 
 void SetHandler(int signal_number, void (*handler)(int), int flags) {
@@ -94,7 +95,7 @@ void Install() {
   stop_flag = 0;
   resume_flag = 0;
   for (int s : kNotedSignals) SetHandler(s, OnNotedSignal, SA_RESTART);
-  for (int s : kFatalSignals) SetHandler(s, OnFatalSignal, 0);
+  InstallFatalSignals(RestoreTerminalNow);
   installed = true;
 }
 
@@ -102,7 +103,7 @@ void Uninstall() {
   if (!installed) return;
   DisarmFatalRestore();
   for (int s : kNotedSignals) ::sigaction(s, &previous[s], nullptr);
-  for (int s : kFatalSignals) ::sigaction(s, &previous[s], nullptr);
+  UninstallFatalSignals();
   for (int& fd : wake_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

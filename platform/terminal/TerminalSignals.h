@@ -1,15 +1,19 @@
 #pragma once
 // The signals the terminal front end answers. Handlers only note what came
 // and wake the front end through a self-pipe; the front end acts on it
-// when it next waits. Fatal signals are the exception: they give the
-// terminal back at once with async-signal-safe calls, then take their
-// previous course.
+// when it next waits. Fatal signals (see FatalSignals) are the exception:
+// they give the terminal back at once with async-signal-safe calls, then
+// take their previous course.
 #include <signal.h>
 #include <termios.h>
 
 #include <string_view>
 
 namespace kelmar::terminal_signals {
+
+// How long the end waits for a terminal that has stopped reading, in
+// milliseconds: past this a terminal that is still there counts as lost.
+constexpr int kLongestLeaveWait = 10'000;
 
 struct Pending {
   bool interrupt = false;  // SIGINT, SIGTERM, SIGQUIT: Ctrl-Break

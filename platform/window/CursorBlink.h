@@ -1,12 +1,13 @@
 #pragma once
-// The hardware cursor's blink: the VGA toggles it every 16 frames of its
-// 70 Hz text-mode refresh, on first.
+// The hardware cursor's blink: the VGA toggles it every 8 frames of its
+// 70 Hz text-mode refresh, on first (a whole on-off cycle of 16 frames,
+// about 4.4 Hz).
 #include "platform/Clock.h"
 
 namespace kelmar {
 
 constexpr int kFramesPerSecond = 70;
-constexpr int kFramesPerCursorPhase = 16;
+constexpr int kFramesPerCursorPhase = 8;
 
 // The refresh frame running at time t (t >= 0) after the adapter started.
 constexpr Milliseconds FrameAt(Milliseconds t) { return t * kFramesPerSecond / 1000; }

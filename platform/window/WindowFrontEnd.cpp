@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
+#include "platform/ProgramEnd.h"
+#include "platform/ScratchFile.h"
 #include "platform/window/CursorBlink.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/TextModeRenderer.h"
 #include "platform/window/WindowKeys.h"
 #include "platform/window/WindowProblem.h"
@@ -21,6 +25,9 @@ constexpr Milliseconds kLongestWait = 50;
 // Room assumed when SDL cannot say how large the screen is.
 constexpr int kFallbackRoomWidth = 1024, kFallbackRoomHeight = 768;
 
+// The one window whose display's loss ends the program.
+WindowFrontEnd* display_owner = nullptr;
+
 std::string SdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
 
 void SendToNowhere(int fd) {
@@ -35,6 +42,7 @@ void SendToNowhere(int fd) {
 WindowFrontEnd::WindowFrontEnd(const Clock& clock, WindowOptions options)
     : clock_(clock),
       shape_(options.shape),
+      program_(options.program),
       font_(LoadVgaFont(options.font_path)),
       pixels_(kVgaBytes, 0) {
   // Without this hint SDL takes SIGINT and SIGTERM for a quit event; here
@@ -71,6 +79,10 @@ void WindowFrontEnd::Open() {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw WindowProblem(SdlError("cannot open a window"));
   window_id_ = SDL_GetWindowID(window_);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "x11" && CatchDisplayLoss(&WindowFrontEnd::OnDisplayLost)) {
+    display_owner = this;
+  }
   // No vertical sync: presenting never waits for the monitor, so drawing
   // cannot hold the reader up.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -94,9 +106,18 @@ bool WindowFrontEnd::CreateTextures() {
 }
 
 void WindowFrontEnd::Restore() {
+  // A section file made after the signal was noticed goes too.
+  if (ended_by_signal_) RemoveScratchFile();
   if (restored_) return;
   restored_ = true;
   window_signals::Uninstall();
+  if (display_owner == this) display_owner = nullptr;
+  if (display_lost_) {
+    // Nothing of the window can be undone without its display, and SDL's
+    // video may not be entered again.
+    SendToNowhere(STDOUT_FILENO);
+    return;
+  }
   if (prescaled_texture_) SDL_DestroyTexture(prescaled_texture_);
   if (screen_texture_) SDL_DestroyTexture(screen_texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -111,6 +132,26 @@ void WindowFrontEnd::Restore() {
   // the terminal that would take it is gone.
   if (closed_ || hung_up_) SendToNowhere(STDOUT_FILENO);
   if (hung_up_) SendToNowhere(STDERR_FILENO);
+}
+
+void WindowFrontEnd::EndBySignal() {
+  ended_by_signal_ = true;
+  RemoveScratchFile();
+}
+
+void WindowFrontEnd::OnDisplayLost() {
+  if (display_owner) display_owner->LoseDisplay();
+  EndProgram(1, "");
+}
+
+void WindowFrontEnd::LoseDisplay() {
+  display_lost_ = true;
+  ended_by_signal_ = true;
+  RemoveScratchFile();
+  RunRestoreSteps();
+  const std::string line = program_ + ": lost the display\n";
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  EndProgram(1, "");
 }
 
 void WindowFrontEnd::Present(const VideoMemory& video, const Dac& dac) {
@@ -141,11 +182,18 @@ bool WindowFrontEnd::Poll(Keyboard& keyboard) {
   bool keys = false;
   const window_signals::Pending pending = window_signals::TakePending();
   if (pending.hangup) hung_up_ = true;
-  if (pending.interrupt) keyboard.RaiseBreak();
+  if (pending.interrupt) {
+    EndBySignal();
+    keyboard.RaiseBreak();
+  }
   if (!restored_) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) keys = Handle(event, keyboard) || keys;
-    if (closed_) keyboard.RaiseBreak();
+    if (closed_) {
+      // Like closing the terminal the reader runs in.
+      if (!ended_by_signal_) EndBySignal();
+      keyboard.RaiseBreak();
+    }
   }
   return keys || (keyboard.BreakPending() && !break_before);
 }
@@ -178,7 +226,9 @@ bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
       const WindowKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
       drop_text_ = key.kind != WindowKey::Kind::kText;
       switch (key.kind) {
-        case WindowKey::Kind::kKey: keyboard.Push(key.key); return true;
+        case WindowKey::Kind::kKey:
+          if (!keyboard.Push(key.key)) Beep();
+          return true;
         case WindowKey::Kind::kBreak: keyboard.RaiseBreak(); return false;
         case WindowKey::Kind::kToggleFullScreen:
           if (!event.key.repeat) ToggleFullScreen();
@@ -191,7 +241,9 @@ bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
     case SDL_TEXTINPUT: {
       if (drop_text_) return false;
       const std::vector<KeyStroke> keys = MapTextInput(event.text.text);
-      for (const KeyStroke& key : keys) keyboard.Push(key);
+      for (const KeyStroke& key : keys) {
+        if (!keyboard.Push(key)) Beep();
+      }
       return !keys.empty();
     }
     default:

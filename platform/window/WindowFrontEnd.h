@@ -1,7 +1,7 @@
 #pragma once
 // The emulated PC in a window of its own, as a VGA in text mode 3 showed
 // it: 720x400 pixels in 9x16 cells, refreshed at 70 Hz, with the hardware
-// cursor blinking every 16 frames.
+// cursor toggled every 8 frames.
 //
 // Presenting only copies the screen (cells, cursor, the sixteen colours
 // through the DAC). The window draws while the reader waits, which it does
@@ -13,7 +13,11 @@
 // Construction opens the window and registers the restore step that
 // closes it again; destruction and EndProgram both run it. Closing the
 // window is a break that writes nothing: the program ends through its
-// usual break path, and whatever it still reports goes nowhere.
+// usual break path, and whatever it still reports goes nowhere. Losing the
+// display (the X server gone, the window killed) ends the program at once:
+// the restore steps run, "PROGRAM: lost the display" goes to standard
+// error, and the status is 1. A signal end, the window closed or the
+// display lost removes the scratch file; the break key leaves it.
 #include <SDL.h>
 
 #include <cstdint>
@@ -32,6 +36,8 @@ namespace kelmar {
 struct WindowOptions {
   WindowShape shape = WindowShape::kSquarePixels;
   std::string font_path = kVgaFontPath;
+  // Names the program in the line that says the display was lost.
+  std::string program = "kelmar";
 };
 
 // The pixels a window shows, 8-bit red, green, blue, row by row.
@@ -57,7 +63,8 @@ class WindowFrontEnd final : public FrontEnd {
   // full screen. Returns after one wait for events at the most, early only
   // for new input or, when waiting without a deadline, input already there.
   void WaitForInput(Keyboard& keyboard, Milliseconds deadline) override;
-  // Flashes the window: there is no speaker.
+  // Flashes the window: the window has no sound of its own (the audio
+  // device belongs to the music), so a beep is seen, not heard.
   void Beep() override;
   const Clock& GetClock() const override { return clock_; }
 
@@ -74,6 +81,10 @@ class WindowFrontEnd final : public FrontEnd {
   void Open();
   bool CreateTextures();
   void Restore();
+  // SIGINT, SIGTERM, SIGQUIT, SIGHUP, the window closed: the scratch file goes.
+  void EndBySignal();
+  [[noreturn]] void LoseDisplay();
+  static void OnDisplayLost();
   // Both say whether keys or a new break reached the keyboard.
   bool Handle(const SDL_Event& event, Keyboard& keyboard);
   bool Poll(Keyboard& keyboard);
@@ -86,11 +97,14 @@ class WindowFrontEnd final : public FrontEnd {
 
   const Clock& clock_;
   const WindowShape shape_;
+  const std::string program_;
   const VgaFont font_;
   RestoreId restore_id_ = 0;
   bool restored_ = false;
   bool closed_ = false;
   bool hung_up_ = false;
+  bool ended_by_signal_ = false;
+  bool display_lost_ = false;
 
   SDL_Window* window_ = nullptr;
   Uint32 window_id_ = 0;

@@ -11,7 +11,6 @@ namespace kelmar {
 namespace {
 
 using Id = ExtendedKeyId;
-constexpr std::uint8_t kShiftTabScan = 0x0F;
 
 WindowKey Key(KeyStroke key) { return {WindowKey::Kind::kKey, key}; }
 WindowKey Key(std::optional<KeyStroke> key) {
@@ -92,7 +91,7 @@ WindowKey MapKeyDown(SDL_Keycode key, Uint16 modifiers) {
   if (auto control = ControlByteOf(key)) {
     if (alt) return Key(AltKeyStroke(*control));
     if (ctrl) return Key(CtrlKeyStroke(*control));
-    if (shift && *control == 0x09) return Key(Extended(kShiftTabScan));
+    if (shift && *control == 0x09) return Key(Extended(scan::kShiftTab));
     return Key(AsciiKeyStroke(*control));
   }
   // Any other key types what its text event says, unless a modifier turns

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/FatalSignals.h"
+
 namespace kelmar::window_signals {
 
 namespace {
@@ -33,6 +35,9 @@ void Install() {
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     sigaction(kSignals[i], &action, &previous[i]);
   }
+  // Nothing of the window needs undoing in a handler: the display server
+  // closes it with the connection.
+  InstallFatalSignals(nullptr);
   installed = true;
 }
 
@@ -41,6 +46,7 @@ void Uninstall() {
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     sigaction(kSignals[i], &previous[i], nullptr);
   }
+  UninstallFatalSignals();
   installed = false;
 }
 

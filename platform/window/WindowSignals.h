@@ -4,7 +4,8 @@
 // Ctrl-Break, so that the reader ends its own way and cleans up; SIGHUP
 // says the terminal that started it is gone, which ends it the same way
 // without writing there. Handlers only note what came; the front end acts
-// on it when it next waits.
+// on it when it next waits. Every other signal that ends the process takes
+// the fatal path (see FatalSignals).
 namespace kelmar::window_signals {
 
 struct Pending {

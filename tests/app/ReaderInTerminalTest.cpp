@@ -124,5 +124,19 @@ TEST(ReaderInTerminal, WithoutAnAudioDeviceTheReaderRunsTheSameSilently) {
   EXPECT_EQ(session.Output().find("udio"), std::string::npos) << "nothing is reported";
 }
 
+TEST(ReaderInTerminal, ADumbTerminalIsRefusedWithOneLineAndNoSequences) {
+  for (const char* term : {"TERM=dumb", "TERM"}) {
+    TempDirectory dir;
+    PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=dummy", term}));
+    const testing::PtyExit exit = session.WaitForExit();
+    EXPECT_TRUE(exit.exited && exit.status == 1) << term;
+    const std::string expected = std::string(term) == "TERM"
+                                     ? "kelmar: TERM is not set, so the terminal's cursor cannot be moved\r\n"
+                                     : "kelmar: the terminal (TERM=dumb) cannot move its cursor\r\n";
+    EXPECT_EQ(session.Output(), expected) << term;
+    EXPECT_FALSE(std::filesystem::exists("$$$$$$$$.$$$")) << term;
+  }
+}
+
 }  // namespace
 }  // namespace kelmar

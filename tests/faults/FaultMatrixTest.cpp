@@ -11,17 +11,15 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/terminal/TerminalSequences.h"
 #include "shell/MagazineFiles.h"
+#include "tests/faults/FaultObservations.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/terminal/PtySession.h"
 
@@ -29,23 +27,16 @@ namespace kelmar {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace fault_matrix;
 using testing::PtyExit;
 using testing::PtyOptions;
 using testing::PtySession;
 using testing::ReadFile;
-using testing::SameModes;
 using testing::TempDirectory;
 using testing::WriteFile;
 
 const std::string kReader = KELMAR_READER;
 const std::string kBuiltMagazine = KELMAR_MAGAZINE;
-// Where the magazine goes when it is taken away while the reader runs.
-const fs::path kMagazineAway = fs::path("away") / kMagazineFileName;
-// A file of the user's that a link in the section file's place leads to.
-const char kForeign[] = "precious";
-const char kForeignText[] = "keep";
-const char kTrace[] = "trace";
-const char kAudio[] = "audio.raw";
 // In a sanitized build the reader cannot run out of descriptors fairly:
 // the undefined-behaviour checker reads an object's type through a pipe of
 // its own, and without two free descriptors it takes every object for a
@@ -103,12 +94,6 @@ std::vector<std::string> Command(Launch launch) {
   }
   return {};
 }
-
-// A visit of the reader: its session and what the test noted on the way.
-struct Visit {
-  PtySession& session;
-  std::size_t cause_at = std::string::npos;  // output before the fault came
-};
 
 bool Shows(PtySession& session, const std::string& text) {
   for (int row = 1; row <= session.Screen().Rows(); ++row) {
@@ -193,6 +178,14 @@ Cause SignalAt(void (*reach)(Visit&), int signal_number) {
   };
 }
 
+// Ctrl+Break typed (kitty's keyboard protocol reports Ctrl+Pause).
+Cause BreakKeyAt(void (*reach)(Visit&)) {
+  return [=](Visit& visit) {
+    reach(visit);
+    visit.session.Send("\x1b[57362;5u");
+  };
+}
+
 Cause CloseAt(void (*reach)(Visit&)) {
   return [=](Visit& visit) {
     reach(visit);
@@ -229,235 +222,21 @@ Cause WholeVisit() {
   };
 }
 
-// What is expected of the terminal at the end.
-enum class TerminalAfter {
-  kGivenBack,      // modes, screen, cursor as before; the report below
-  kLeftAtHangup,   // SIGHUP: its modes back, nothing more written to it
-  kClosed,  // closed: nothing written to it after the hangup
-};
-
-enum class Music {
-  kDisk,      // played to the disk audio driver's file
-  kNoDevice,  // no audio driver at all
-};
-
 struct FaultRow {
   const char* fault;
   const char* how;
-  Launch launch;
-  std::function<void()> prepare;  // in the run's directory, before the start
+  Launch launch = Launch::kPlain;
+  std::function<void()> prepare = [] {};  // in the run's directory, before the start
   Cause cause;
-  Music music_device;
-  // Expected, as the table shows it.
-  // The report, or "none"; one that ends in a colon is a run-time error
-  // report whose place is left open (it names a source line).
+  Music music_device = Music::kDisk;
+  // Expected, as the table shows it (see ReportMatches for the report).
   const char* report;
   const char* status;
-  TerminalAfter terminal;
+  TerminalAfter terminal = TerminalAfter::kGivenBack;
   const char* music;
   const char* section;
-  const char* magazine;
+  const char* magazine = "unchanged";
 };
-
-std::string Expected(TerminalAfter terminal) {
-  switch (terminal) {
-    case TerminalAfter::kGivenBack: return "given back";
-    case TerminalAfter::kLeftAtHangup: return "modes back; nothing written after the hangup";
-    case TerminalAfter::kClosed: return "closed; nothing written after the hangup";
-  }
-  return "";
-}
-
-// The report: what came on standard output after the terminal was given
-// back, up to its line end (CR LF, which the terminal's restored output
-// processing turns into CR CR LF).
-std::string ReportOf(const std::string& output) {
-  const std::size_t left = output.rfind(sequences::kLeave);
-  if (left == std::string::npos) return "none";
-  const std::size_t start = left + sequences::kLeave.size();
-  if (start == output.size()) return "none";
-  std::size_t end = output.find('\n', start);
-  if (end == std::string::npos) return "unended: " + output.substr(start);
-  while (end > start && output[end - 1] == '\r') --end;
-  return output.substr(start, end - start);
-}
-
-bool ReportMatches(const std::string& report, const std::string& expected) {
-  if (!expected.ends_with(':')) return report == expected;
-  if (!report.starts_with(expected) || report.size() != expected.size() + 5 || !report.ends_with('.')) return false;
-  for (std::size_t i = expected.size(); i < expected.size() + 4; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(report[i])) && (report[i] < 'A' || report[i] > 'F')) return false;
-  }
-  return true;
-}
-
-std::string StatusOf(const PtyExit& exit, Milliseconds waited) {
-  if (exit.exited) return "exit " + std::to_string(exit.status);
-  if (exit.signal_number != 0) return std::string("killed by SIG") + ::sigabbrev_np(exit.signal_number);
-  return "no end within " + std::to_string(waited / 1000) + " s";
-}
-
-std::string Problems(const std::vector<std::string>& problems, const std::string& fine) {
-  if (problems.empty()) return fine;
-  std::string text;
-  for (const std::string& p : problems) text += (text.empty() ? "" : "; ") + p;
-  return text;
-}
-
-std::string TerminalGivenBack(PtySession& session, const std::string& report) {
-  const testing::VtermScreen& screen = session.Screen();
-  std::vector<std::string> problems;
-  if (!SameModes(session.Modes(), session.ModesBefore())) problems.push_back("modes not restored");
-  if (screen.AltScreen()) problems.push_back("alternate screen kept");
-  if (!screen.CursorVisible()) problems.push_back("cursor hidden");
-  if (screen.RowText(1).substr(0, 10) != "first line" || screen.RowText(2).substr(0, 10) != "$ ./kelmar") {
-    problems.push_back("earlier lines lost");
-  }
-  const bool reported = report != "none";
-  if (reported && (screen.RowText(3).substr(0, report.size() + 1) != report + " " ||
-                   !screen.At(3, 1).default_foreground || !screen.At(3, 1).default_background)) {
-    problems.push_back("report not below them in the shell's colours");
-  }
-  if (screen.CursorRow() != (reported ? 4 : 3) || screen.CursorColumn() != 1) {
-    problems.push_back("cursor not on the next line");
-  }
-  return Problems(problems, Expected(TerminalAfter::kGivenBack));
-}
-
-std::string TerminalAfterHangup(const Visit& visit) {
-  std::vector<std::string> problems;
-  const std::string after = visit.session.Output().substr(std::min(visit.cause_at, visit.session.Output().size()));
-  if (after.find(sequences::kLeave) != std::string::npos) problems.push_back("restore written after the hangup");
-  if (after.find("^C") != std::string::npos) problems.push_back("report written after the hangup");
-  // A terminal that is still there gets its modes back all the same.
-  if (!SameModes(visit.session.Modes(), visit.session.ModesBefore())) problems.push_back("modes not restored");
-  return Problems(problems, Expected(TerminalAfter::kLeftAtHangup));
-}
-
-// What the trace (one file per thread, so that no call is split) shows
-// after the fault reached the program: after the first call that found
-// the terminal gone (a read at its end, or an I/O error), or the arrival
-// of the signal.
-struct AfterFault {
-  bool hangup_seen = false;
-  int writes = 0;   // to the terminal
-  int calls = 0;    // traced calls in all
-};
-
-// Whether a traced call works on the terminal: its first argument is a
-// descriptor of a pseudo-terminal.
-bool OnTerminal(const std::string& call) {
-  const std::size_t terminal = call.find("</dev/pts/");
-  return terminal != std::string::npos && terminal < call.find(',');
-}
-
-bool FindsTerminalGone(const std::string& call) {
-  if (!OnTerminal(call)) return false;
-  return (call.starts_with("read(") && call.ends_with(" = 0")) || call.find(" = -1 EIO") != std::string::npos;
-}
-
-bool WritesTerminal(const std::string& call) { return call.starts_with("write(") && OnTerminal(call); }
-
-AfterFault TraceAfterFault() {
-  AfterFault after;
-  for (const auto& entry : fs::directory_iterator(".")) {
-    if (!entry.path().filename().string().starts_with(std::string(kTrace) + ".")) continue;
-    std::ifstream trace(entry.path());
-    bool reached = false;
-    for (std::string line; std::getline(trace, line);) {
-      if (!reached) {
-        const bool gone = FindsTerminalGone(line);
-        after.hangup_seen = after.hangup_seen || gone;
-        reached = gone || line.starts_with("--- SIG");
-        continue;
-      }
-      ++after.calls;
-      if (WritesTerminal(line)) ++after.writes;
-    }
-  }
-  return after;
-}
-
-std::string TerminalAfterClose(const AfterFault& after) {
-  if (!after.hangup_seen) return "hangup not seen in the trace";
-  if (after.writes > 0) return std::to_string(after.writes) + " writes after the hangup";
-  return Expected(TerminalAfter::kClosed);
-}
-
-// A reader that waits out the rest of a fade sleeps between its 10 ms
-// steps, a call or two each; one that spins makes thousands.
-constexpr int kMostCallsAfterFault = 500;
-
-std::uintmax_t SizeOf(const fs::path& path) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  return error ? 0 : size;
-}
-
-// The audio file: it grew while the reader ran, took nothing after the
-// report (the audio device is closed before the report is written), and
-// nothing after the process was gone.
-std::string MusicOf(Music device, const std::string& output, std::optional<std::uintmax_t> at_report,
-                    std::uintmax_t at_exit, std::uintmax_t later) {
-  if (device == Music::kNoDevice) {
-    if (fs::exists(kAudio)) return "played to a file";
-    if (output.find("udio") != std::string::npos) return "no device, reported";
-    return "no device, silent";
-  }
-  if (later == 0) return "never played";
-  if (later != at_exit) return "still playing after the end";
-  if (at_report && *at_report != later) return "written after the report";
-  return at_report ? "stopped before the report" : "stopped by the end";
-}
-
-// What stands at a name: "none", "file", "read-only file", "hard link",
-// "symbolic link", "directory".
-std::string KindOf(const fs::path& path) {
-  const fs::file_status status = fs::symlink_status(path);
-  switch (status.type()) {
-    case fs::file_type::not_found: return "none";
-    case fs::file_type::symlink: return "symbolic link";
-    case fs::file_type::directory: return "directory";
-    case fs::file_type::regular:
-      if (fs::hard_link_count(path) > 1) return "hard link";
-      if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return "read-only file";
-      return "file";
-    default: return "other";
-  }
-}
-
-std::string ContentOf(const fs::path& path) {
-  return fs::is_regular_file(fs::symlink_status(path)) ? ReadFile(path) : "";
-}
-
-struct SectionBefore {
-  std::string kind;
-  std::string content;
-};
-
-std::string SectionOf(const SectionBefore& before) {
-  const std::string kind = KindOf(kSectionFileName);
-  std::string text;
-  if (before.kind != "none") {
-    text = kind == before.kind && ContentOf(kSectionFileName) == before.content ? "as it was (" + kind + ")"
-                                                                               : "changed to " + kind;
-  } else if (kind == "none") {
-    text = "none";
-  } else {
-    text = kind == "file" ? "left behind" : "left behind as " + kind;
-  }
-  if (fs::exists(kForeign)) {
-    text += ReadFile(kForeign) == kForeignText ? ", the other file untouched" : ", the other file changed";
-  }
-  return text;
-}
-
-std::string MagazineOf(const std::string& original) {
-  const fs::path path = fs::exists(kMagazineFileName) ? fs::path(kMagazineFileName) : kMagazineAway;
-  if (!fs::exists(path)) return "none";
-  fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
-  return ReadFile(path) == original ? "unchanged" : "changed";
-}
 
 // Ignores SIGHUP while it lives: a session started meanwhile has a job
 // controller (the shell) that outlives the closing of its terminal and so
@@ -502,79 +281,210 @@ constexpr char kBreakReport[] = "^C";
 constexpr char kSectionLeft[] = "left behind";
 
 const FaultRow kRows[] = {
-    {"missing magazine", "no kelmar.dat in the directory", Launch::kPlain,
-     [] { fs::remove(kMagazineFileName); }, Nothing(), Music::kDisk,
-     "Runtime error 002 at 0001:", "exit 2", TerminalAfter::kGivenBack,
-     "stopped before the report", "none", "none"},
-    {"magazine removed between two screens", "moved away while the menu shows, then Enter on an article",
-     Launch::kPlain, [] {}, RemoveMagazineAtMenu(), Music::kDisk,
-     "Runtime error 002 at 0001:", "exit 2", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"magazine unreadable", "chmod 000, run as nobody (setpriv)", Launch::kAsNobody,
-     [] { fs::permissions(kMagazineFileName, fs::perms::none); }, Nothing(), Music::kDisk,
-     "Runtime error 005 at 0001:", "exit 5", TerminalAfter::kGivenBack,
-     "stopped before the report", "none", "unchanged"},
-    {"section file read-only", "a file of mode 444 in its place, run as nobody (setpriv)", Launch::kAsNobody,
-     SectionAs("read-only file"), Nothing(), Music::kDisk, "Runtime error 005 at 0002:",
-     "exit 5", TerminalAfter::kGivenBack, "stopped before the report", "as it was (read-only file)",
-     "unchanged"},
-    {"section file a directory", "a directory in its place", Launch::kPlain, SectionAs("directory"),
-     Nothing(), Music::kDisk, "Runtime error 005 at 0002:", "exit 5",
-     TerminalAfter::kGivenBack, "stopped before the report", "as it was (directory)", "unchanged"},
-    {"section file a symbolic link", "a symbolic link to another file in its place", Launch::kPlain,
-     SectionAs("symbolic link"), Nothing(), Music::kDisk, "Runtime error 005 at 0002:",
-     "exit 5", TerminalAfter::kGivenBack, "stopped before the report",
-     "as it was (symbolic link), the other file untouched", "unchanged"},
-    {"section file a hard link", "a second name of another file in its place", Launch::kPlain,
-     SectionAs("hard link"), Nothing(), Music::kDisk, "Runtime error 005 at 0002:", "exit 5",
-     TerminalAfter::kGivenBack, "stopped before the report", "as it was (hard link), the other file untouched",
-     "unchanged"},
-    {"disk full", "RLIMIT_FSIZE 8192 with SIGXFSZ ignored; Enter on the first article (10 KB)",
-     Launch::kFileSizeLimit, [] {}, OpenFirstArticle(), Music::kDisk,
-     "Runtime error 101 at 0008:", "exit 101", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"no free descriptors", "RLIMIT_NOFILE 8: the magazine takes the last descriptor", Launch::kDescriptorLimit,
-     [] {}, Nothing(), Music::kDisk, "Runtime error 004 at 0002:", "exit 4",
-     TerminalAfter::kGivenBack, "stopped before the report", "none", "unchanged"},
-    {"SIGINT mid-fade", "kill -INT right after Enter on the cover (under strace)", Launch::kTraced, [] {},
-     SignalAt(FadeBegun, SIGINT), Music::kDisk, kBreakReport, "exit 255", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"SIGTERM mid-fade", "kill -TERM right after Enter on the cover (under strace)", Launch::kTraced, [] {},
-     SignalAt(FadeBegun, SIGTERM), Music::kDisk, kBreakReport, "exit 255", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"SIGQUIT mid-fade", "kill -QUIT right after Enter on the cover (under strace)", Launch::kTraced, [] {},
-     SignalAt(FadeBegun, SIGQUIT), Music::kDisk, kBreakReport, "exit 255", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"SIGHUP mid-fade", "kill -HUP right after Enter on the cover (under strace)", Launch::kTraced, [] {},
-     SignalAt(FadeBegun, SIGHUP), Music::kDisk, "none", "exit 255", TerminalAfter::kLeftAtHangup,
-     "stopped by the end", kSectionLeft, "unchanged"},
-    {"SIGSEGV mid-fade", "kill -SEGV right after Enter on the cover", Launch::kPlain, [] {},
-     SignalAt(FadeBegun, SIGSEGV), Music::kDisk, "none", "killed by SIGSEGV", TerminalAfter::kGivenBack,
-     "stopped by the end", kSectionLeft, "unchanged"},
-    {"SIGINT mid-article", "kill -INT while the pager waits for a key on the cover", Launch::kPlain, [] {},
-     SignalAt(CoverAtRest, SIGINT), Music::kDisk, kBreakReport, "exit 255", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"SIGTERM mid-article", "kill -TERM while the pager waits for a key on the cover", Launch::kPlain, [] {},
-     SignalAt(CoverAtRest, SIGTERM), Music::kDisk, kBreakReport, "exit 255", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"SIGQUIT mid-article", "kill -QUIT while the pager waits for a key on the cover", Launch::kPlain, [] {},
-     SignalAt(CoverAtRest, SIGQUIT), Music::kDisk, kBreakReport, "exit 255", TerminalAfter::kGivenBack,
-     "stopped before the report", kSectionLeft, "unchanged"},
-    {"SIGHUP mid-article", "kill -HUP while the pager waits for a key on the cover", Launch::kPlain, [] {},
-     SignalAt(CoverAtRest, SIGHUP), Music::kDisk, "none", "exit 255", TerminalAfter::kLeftAtHangup,
-     "stopped by the end", kSectionLeft, "unchanged"},
-    {"SIGSEGV mid-article", "kill -SEGV while the pager waits for a key on the cover", Launch::kPlain, [] {},
-     SignalAt(CoverAtRest, SIGSEGV), Music::kDisk, "none", "killed by SIGSEGV", TerminalAfter::kGivenBack,
-     "stopped by the end", kSectionLeft, "unchanged"},
-    {"terminal closed mid-fade", "pty master closed right after Enter on the cover (under strace)",
-     Launch::kTraced, [] {}, CloseAt(FadeBegun), Music::kDisk, "none", "exit 255",
-     TerminalAfter::kClosed, "stopped by the end", kSectionLeft, "unchanged"},
-    {"terminal closed mid-article", "pty master closed while the pager waits for a key (under strace)",
-     Launch::kTraced, [] {}, CloseAt(CoverAtRest), Music::kDisk, "none", "exit 255",
-     TerminalAfter::kClosed, "stopped by the end", kSectionLeft, "unchanged"},
-    {"no audio device", "SDL_AUDIODRIVER=nonexistent; cover, menu, q, goodbye, Enter", Launch::kPlain, [] {},
-     WholeVisit(), Music::kNoDevice, "none", "exit 0", TerminalAfter::kGivenBack, "no device, silent", "none",
-     "unchanged"},
+    {.fault = "missing magazine",
+     .how = "no kelmar.dat in the directory",
+     .prepare = [] { fs::remove(kMagazineFileName); },
+     .cause = Nothing(),
+     .report = "Runtime error 002 at 0001:",
+     .status = "exit 2",
+     .music = "stopped before the report",
+     .section = "none",
+     .magazine = "none"},
+    {.fault = "magazine removed between two screens",
+     .how = "moved away while the menu shows, then Enter on an article",
+     .cause = RemoveMagazineAtMenu(),
+     .report = "Runtime error 002 at 0001:",
+     .status = "exit 2",
+     .music = "stopped before the report",
+     .section = kSectionLeft},
+    {.fault = "magazine unreadable",
+     .how = "chmod 000, run as nobody (setpriv)",
+     .launch = Launch::kAsNobody,
+     .prepare = [] { fs::permissions(kMagazineFileName, fs::perms::none); },
+     .cause = Nothing(),
+     .report = "Runtime error 005 at 0001:",
+     .status = "exit 5",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "section file read-only",
+     .how = "a file of mode 444 in its place, run as nobody (setpriv)",
+     .launch = Launch::kAsNobody,
+     .prepare = SectionAs("read-only file"),
+     .cause = Nothing(),
+     .report = "Runtime error 005 at 0002:",
+     .status = "exit 5",
+     .music = "stopped before the report",
+     .section = "as it was (read-only file)"},
+    {.fault = "section file a directory",
+     .how = "a directory in its place",
+     .prepare = SectionAs("directory"),
+     .cause = Nothing(),
+     .report = "Runtime error 005 at 0002:",
+     .status = "exit 5",
+     .music = "stopped before the report",
+     .section = "as it was (directory)"},
+    {.fault = "section file a symbolic link",
+     .how = "a symbolic link to another file in its place",
+     .prepare = SectionAs("symbolic link"),
+     .cause = Nothing(),
+     .report = "Runtime error 005 at 0002:",
+     .status = "exit 5",
+     .music = "stopped before the report",
+     .section = "as it was (symbolic link), the other file untouched"},
+    {.fault = "section file a hard link",
+     .how = "a second name of another file in its place",
+     .prepare = SectionAs("hard link"),
+     .cause = Nothing(),
+     .report = "Runtime error 005 at 0002:",
+     .status = "exit 5",
+     .music = "stopped before the report",
+     .section = "as it was (hard link), the other file untouched"},
+    {.fault = "disk full",
+     .how = "RLIMIT_FSIZE 8192 with SIGXFSZ ignored; Enter on the first article (10 KB)",
+     .launch = Launch::kFileSizeLimit,
+     .cause = OpenFirstArticle(),
+     .report = "Runtime error 101 at 0008:",
+     .status = "exit 101",
+     .music = "stopped before the report",
+     .section = kSectionLeft},
+    {.fault = "no free descriptors",
+     .how = "RLIMIT_NOFILE 8: the magazine takes the last descriptor",
+     .launch = Launch::kDescriptorLimit,
+     .cause = Nothing(),
+     .report = "Runtime error 004 at 0002:",
+     .status = "exit 4",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGINT mid-fade",
+     .how = "kill -INT right after Enter on the cover (under strace)",
+     .launch = Launch::kTraced,
+     .cause = SignalAt(FadeBegun, SIGINT),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGTERM mid-fade",
+     .how = "kill -TERM right after Enter on the cover (under strace)",
+     .launch = Launch::kTraced,
+     .cause = SignalAt(FadeBegun, SIGTERM),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGQUIT mid-fade",
+     .how = "kill -QUIT right after Enter on the cover (under strace)",
+     .launch = Launch::kTraced,
+     .cause = SignalAt(FadeBegun, SIGQUIT),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGHUP mid-fade",
+     .how = "kill -HUP right after Enter on the cover (under strace)",
+     .launch = Launch::kTraced,
+     .cause = SignalAt(FadeBegun, SIGHUP),
+     .report = "none",
+     .status = "exit 255",
+     .terminal = TerminalAfter::kLeftAtHangup,
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "SIGSEGV mid-fade",
+     .how = "kill -SEGV right after Enter on the cover",
+     .cause = SignalAt(FadeBegun, SIGSEGV),
+     .report = "none",
+     .status = "killed by SIGSEGV",
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "SIGXCPU mid-fade",
+     .how = "kill -XCPU right after Enter on the cover",
+     .cause = SignalAt(FadeBegun, SIGXCPU),
+     .report = "none",
+     .status = "killed by SIGXCPU",
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "SIGINT mid-article",
+     .how = "kill -INT while the pager waits for a key on the cover",
+     .cause = SignalAt(CoverAtRest, SIGINT),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGTERM mid-article",
+     .how = "kill -TERM while the pager waits for a key on the cover",
+     .cause = SignalAt(CoverAtRest, SIGTERM),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGQUIT mid-article",
+     .how = "kill -QUIT while the pager waits for a key on the cover",
+     .cause = SignalAt(CoverAtRest, SIGQUIT),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGHUP mid-article",
+     .how = "kill -HUP while the pager waits for a key on the cover",
+     .cause = SignalAt(CoverAtRest, SIGHUP),
+     .report = "none",
+     .status = "exit 255",
+     .terminal = TerminalAfter::kLeftAtHangup,
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "SIGSEGV mid-article",
+     .how = "kill -SEGV while the pager waits for a key on the cover",
+     .cause = SignalAt(CoverAtRest, SIGSEGV),
+     .report = "none",
+     .status = "killed by SIGSEGV",
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "break key in the menu",
+     .how = "Ctrl+Break typed while the menu waits for a key",
+     .cause = BreakKeyAt(MenuAtRest),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = kSectionLeft},
+    {.fault = "SIGTERM in the menu",
+     .how = "kill -TERM while the menu waits for a key",
+     .cause = SignalAt(MenuAtRest, SIGTERM),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGUSR1 in the menu",
+     .how = "kill -USR1 while the menu waits for a key (cursor hidden)",
+     .cause = SignalAt(MenuAtRest, SIGUSR1),
+     .report = "none",
+     .status = "killed by SIGUSR1",
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "terminal closed mid-fade",
+     .how = "pty master closed right after Enter on the cover (under strace)",
+     .launch = Launch::kTraced,
+     .cause = CloseAt(FadeBegun),
+     .report = "none",
+     .status = "exit 255",
+     .terminal = TerminalAfter::kClosed,
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "terminal closed mid-article",
+     .how = "pty master closed while the pager waits for a key (under strace)",
+     .launch = Launch::kTraced,
+     .cause = CloseAt(CoverAtRest),
+     .report = "none",
+     .status = "exit 255",
+     .terminal = TerminalAfter::kClosed,
+     .music = "stopped by the end",
+     .section = "none"},
+    {.fault = "no audio device",
+     .how = "SDL_AUDIODRIVER=nonexistent; cover, menu, q, goodbye, Enter",
+     .cause = WholeVisit(),
+     .music_device = Music::kNoDevice,
+     .report = "none",
+     .status = "exit 0",
+     .music = "no device, silent",
+     .section = "none"},
 };
 
 // Rows show by their fault in gtest's messages.

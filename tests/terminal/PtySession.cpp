@@ -111,7 +111,11 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
                                           "PATH=/usr/bin:/bin",
                                           "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
                                           "handle_abort=0:handle_sigill=0:detect_leaks=0"};
-  environment.insert(environment.end(), options_.environment.begin(), options_.environment.end());
+  for (const std::string& entry : options_.environment) {
+    const std::string name = entry.substr(0, entry.find('='));
+    std::erase_if(environment, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+    if (entry.find('=') != std::string::npos) environment.push_back(entry);
+  }
   controller_ = ::fork();
   if (controller_ < 0) throw std::runtime_error("fork");
   if (controller_ == 0) {

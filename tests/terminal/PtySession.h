@@ -20,7 +20,9 @@ namespace kelmar::testing {
 struct PtyOptions {
   int rows = 30;
   int columns = 100;
-  std::vector<std::string> environment;  // NAME=value, added to a minimal one
+  // NAME=value, added to a minimal one (or replacing its NAME); a bare
+  // NAME takes NAME away.
+  std::vector<std::string> environment;
   // What the terminal shows before the program starts, as a shell left it.
   std::string screen_before = "first line\r\n$ ./kelmar\r\n";
   // Answer the query for synchronized update (mode 2026) with "supported".

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "platform/terminal/TerminalColour.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/terminal/Fixture.h"
 #include "tests/terminal/PtySession.h"
 #include "tests/terminal/ShownOnScreen.h"
@@ -108,6 +110,22 @@ TEST(TerminalEndToEnd, AStalledTerminalMissesFadeStepsButTheLastOneLands) {
   EXPECT_EQ(session.WaitForExit().status, 0);
 }
 
+TEST(TerminalEndToEnd, KeysTypedIntoAFullKeyboardAreDroppedWithABeep) {
+  PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
+  EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
+  session.Send("f");
+  ASSERT_TRUE(session.WaitUntil([&] { return RowAt(session, 25 + kOrigin.row - 1, kOrigin.column, 7) == "filling"; }));
+  const std::size_t before = session.Output().size();
+  session.Send(std::string(22, 'z'));
+  EXPECT_TRUE(session.WaitUntil([&] {
+    return RowAt(session, 25 + kOrigin.row - 1, kOrigin.column, 9) == "queued 15";
+  })) << RowAt(session, 25 + kOrigin.row - 1, kOrigin.column, 9);
+  const std::string after = session.Output().substr(before);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 7);
+  session.Send("x");
+  EXPECT_EQ(session.WaitForExit().status, 0);
+}
+
 TEST(TerminalEndToEnd, TooSmallTerminalGetsAMessageAndAFullRepaintWhenLargeAgain) {
   PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
   const ShownFrame frame = FixtureFrame(63, ColourMode::kTrueColour);
@@ -191,6 +209,17 @@ TEST(TerminalEndToEnd, EveryWayOutGivesTheTerminalBackAsItWas) {
       {"SIGBUS", "", SIGBUS, false, SIGBUS, ""},
       {"SIGFPE", "", SIGFPE, false, SIGFPE, ""},
       {"SIGILL", "", SIGILL, false, SIGILL, ""},
+      {"SIGTRAP", "", SIGTRAP, false, SIGTRAP, ""},
+      {"SIGSYS", "", SIGSYS, false, SIGSYS, ""},
+      {"SIGUSR1", "", SIGUSR1, false, SIGUSR1, ""},
+      {"SIGUSR2", "", SIGUSR2, false, SIGUSR2, ""},
+      {"SIGALRM", "", SIGALRM, false, SIGALRM, ""},
+      {"SIGVTALRM", "", SIGVTALRM, false, SIGVTALRM, ""},
+      {"SIGPROF", "", SIGPROF, false, SIGPROF, ""},
+      {"SIGXCPU", "", SIGXCPU, false, SIGXCPU, ""},
+      {"SIGXFSZ", "", SIGXFSZ, false, SIGXFSZ, ""},
+      {"SIGPWR", "", SIGPWR, false, SIGPWR, ""},
+      {"SIGSTKFLT", "", SIGSTKFLT, false, SIGSTKFLT, ""},
   };
   for (const ExitPath& path : paths) {
     PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
@@ -205,6 +234,26 @@ TEST(TerminalEndToEnd, EveryWayOutGivesTheTerminalBackAsItWas) {
     EXPECT_EQ(path.exits ? exit.status : exit.signal_number, path.status) << path.name;
     ExpectTerminalGivenBack(session, before, path);
   }
+}
+
+TEST(TerminalEndToEnd, ATerminalThatStopsReadingAtTheEndStillGetsTheLeaveSequence) {
+  PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
+  const termios before = session.ModesBefore();
+  EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
+  // A fade and then the end, while the terminal reads nothing for 2 s (a
+  // frozen emulator): its buffer fills in the middle of a frame, and the
+  // end has to wait for it.
+  session.Send("hx");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const PtyExit exit = session.WaitForExit();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  ExpectTerminalGivenBack(session, before, {"stalled", "", 0, true, 0, ""});
+  // Whatever was cut off was cancelled, and nothing of the fade came after.
+  const std::string& output = session.Output();
+  const std::size_t leave = output.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_NE(output.rfind("\x18", leave), std::string::npos);
 }
 
 TEST(TerminalEndToEnd, HangupEndsWithoutWritingToTheLostTerminal) {
@@ -241,9 +290,11 @@ TEST(TerminalEndToEnd, CtrlZSuspendsGivingTheTerminalBackAndResumesWithAFullRepa
   EXPECT_FALSE(session.Screen().AltScreen());
 }
 
-// Runs "terminal_driver problem" with the given standard input and output;
+// Runs "terminal_driver problem" with the given standard input and output
+// and environment entries (NAME=value, or a bare NAME to take it away);
 // returns its exit status and what it wrote on standard error.
-std::pair<int, std::string> RunProblemCheck(int input, int output) {
+std::pair<int, std::string> RunProblemCheck(int input, int output,
+                                            const std::vector<std::string>& environment = {"TERM=xterm-256color"}) {
   int err[2];
   if (::pipe(err) != 0) return {-1, ""};
   const pid_t pid = ::fork();
@@ -251,6 +302,14 @@ std::pair<int, std::string> RunProblemCheck(int input, int output) {
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
+    for (const std::string& entry : environment) {
+      const std::size_t equals = entry.find('=');
+      if (equals == std::string::npos) {
+        ::unsetenv(entry.c_str());
+      } else {
+        ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+      }
+    }
     ::execl(kDriver.c_str(), kDriver.c_str(), "problem", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -291,6 +350,36 @@ TEST(TerminalEndToEnd, WithoutATerminalOneLineSaysWhatIsMissing) {
   ::tcgetattr(slave, &after);
   EXPECT_TRUE(SameModes(before, after));
   for (int fd : {master, slave, null, pipe_fds[0], pipe_fds[1]}) ::close(fd);
+}
+
+TEST(TerminalEndToEnd, ATerminalThatCannotMoveItsCursorIsRefusedInOneLine) {
+  int master, slave;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  // A terminfo entry without cursor addressing, as a printing terminal has.
+  testing::TempDirectory dir;
+  testing::WriteFile("nocup.src", "nocup|a terminal without cursor addressing,\n\tam, cols#80, bel=^G, cr=\\r,\n");
+  const bool compiled = std::system("tic -o terminfo nocup.src >/dev/null 2>&1") == 0;
+  const std::string terminfo = "TERMINFO=" + (dir.Path() / "terminfo").string();
+  struct Case {
+    std::vector<std::string> environment;
+    std::string message;
+  } cases[] = {
+      {{"TERM"}, "TERM is not set, so the terminal's cursor cannot be moved\n"},
+      {{"TERM="}, "TERM is not set, so the terminal's cursor cannot be moved\n"},
+      {{"TERM=dumb"}, "the terminal (TERM=dumb) cannot move its cursor\n"},
+      {{"TERM=nocup", terminfo}, "the terminal (TERM=nocup) cannot move its cursor\n"},
+      {{"TERM=xterm-256color"}, ""},
+      {{"TERM=vt100"}, ""},
+      {{"TERM=no-such-terminal"}, ""},  // terminfo cannot say: it runs
+  };
+  for (const Case& c : cases) {
+    if (c.environment[0] == "TERM=nocup" && !compiled) continue;
+    const auto [status, message] = RunProblemCheck(slave, slave, c.environment);
+    EXPECT_EQ(status, c.message.empty() ? 0 : 1) << c.environment[0];
+    EXPECT_EQ(message, c.message) << c.environment[0];
+  }
+  EXPECT_TRUE(compiled) << "tic could not make the test's terminfo entry";
+  for (int fd : {master, slave}) ::close(fd);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 //   x  end normally          e  end with a run-time error
 //   h  fade to half          c  black full block in the top-left corner
 //   b  beep                  a  abort()
+//   f  "filling" on row 25, then 300 ms in which keys pile up, then
+//      "queued N" (the keystrokes the keyboard holds) and the queue emptied
 // any other key is shown as "key CC SS" (character, scan code) on row 25;
 // a break writes "^C" and ends as the reader does.
 // "terminal_driver problem" prints what TerminalProblem says.
@@ -58,6 +60,16 @@ int main(int argc, char** argv) {
       case 'b':
         front_end.Beep();
         break;
+      case 'f': {
+        WriteText(machine.video, 1, 25, "filling  ");
+        machine.DelayMs(0);
+        machine.DelayMs(300);
+        char text[16];
+        std::snprintf(text, sizeof text, "queued %02zu", machine.keyboard.Size());
+        WriteText(machine.video, 1, 25, text);
+        machine.keyboard.Clear();
+        break;
+      }
       case 'c':
         machine.video.At(1, 1) = {0xDB, MakeAttribute(0, 0)};
         machine.video.SetCursor({1, 1});

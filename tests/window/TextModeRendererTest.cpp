@@ -105,18 +105,18 @@ TEST(TextModeRenderer, TheCursorCoversLines14And15InTheForegroundWhenOn) {
   }
 }
 
-TEST(CursorBlink, SixteenFramesOnSixteenOffAt70Hz) {
+TEST(CursorBlink, EightFramesOnEightOffAt70Hz) {
   const struct {
     Milliseconds t;
     bool on;
     Milliseconds next_change;
   } cases[] = {
-      {0, true, 229},      // frame 16 starts at 16000 / 70 = 228.6 ms
-      {228, true, 229},
-      {229, false, 458},   // frame 32 at 457.1 ms
-      {457, false, 458},
-      {458, true, 686},
-      {10'000, false, 10'058},  // frame 700 is in phase 43
+      {0, true, 115},      // frame 8 starts at 8000 / 70 = 114.3 ms
+      {114, true, 115},
+      {115, false, 229},   // frame 16 at 228.6 ms
+      {228, false, 229},
+      {229, true, 343},
+      {10'000, false, 10'058},  // frame 700 is in phase 87
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CursorOnAt(c.t), c.on) << c.t;

@@ -278,6 +278,18 @@ TEST_F(WindowFrontEndTest, KeyAndTextEventsReachTheKeyboardAsBiosKeystrokes) {
   EXPECT_FALSE(front.Closed());
 }
 
+TEST_F(WindowFrontEndTest, KeysThatFindTheKeyboardFullAreDropped) {
+  Open();
+  for (int i = 0; i < 10; ++i) PushKey(SDLK_z, 0, "z");  // text events
+  for (int i = 0; i < 10; ++i) PushKey(SDLK_DOWN, 0);    // key events
+  Wait(1);
+  std::vector<KeyStroke> got;
+  while (!keyboard_.Empty()) got.push_back(keyboard_.Pop());
+  std::vector<KeyStroke> want(10, KeyStroke{'z', 0x2C});
+  want.insert(want.end(), 5, KeyStroke{0, 0x50});
+  EXPECT_EQ(got, want);
+}
+
 bool IsDevNull(int fd) {
   struct stat of_fd {}, of_null {};
   return ::fstat(fd, &of_fd) == 0 && ::stat("/dev/null", &of_null) == 0 && of_fd.st_rdev == of_null.st_rdev &&

@@ -1,6 +1,9 @@
 // The real program with --window, under SDL's offscreen video driver:
-// signals from the terminal that started it, and a missing display.
+// signals from the terminal that started it, and a missing display; under
+// a real X server (Xvfb), the display lost.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
+
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempDirectory.h"
 
@@ -20,6 +25,13 @@ namespace {
 const std::string kReader = KELMAR_READER;
 const std::string kMagazine = KELMAR_MAGAZINE_FILE;
 const char* const kSectionFile = "$$$$$$$$.$$$";
+
+// In a sanitized build: the signals take their own course, and the
+// libraries' leftovers at an exit are not reported.
+void QuietSanitizers() {
+  ::setenv("ASAN_OPTIONS",
+           "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0:detect_leaks=0", 1);
+}
 
 struct Ended {
   int status = -1;
@@ -41,6 +53,7 @@ Ended SignalOnTheCover(int signal_number) {
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
     ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    QuietSanitizers();
     ::execl(kReader.c_str(), kReader.c_str(), "--window", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -60,22 +73,125 @@ Ended SignalOnTheCover(int signal_number) {
   return ended;
 }
 
-TEST(WindowProgram, SignalsFromTheTerminalBreakOffTheReader) {
+TEST(WindowProgram, SignalsFromTheTerminalBreakOffTheReaderAndLeaveNoSectionFile) {
   const struct {
     int signal_number;
+    int status;
     const char* report;
   } cases[] = {
-      {SIGINT, "^C\r\n"},
-      {SIGTERM, "^C\r\n"},
-      {SIGHUP, ""},  // the terminal is gone: nothing is written to it
+      {SIGINT, 255, "^C\r\n"},
+      {SIGTERM, 255, "^C\r\n"},
+      {SIGQUIT, 255, "^C\r\n"},
+      {SIGHUP, 255, ""},  // the terminal is gone: nothing is written to it
+      {SIGUSR1, 128 + SIGUSR1, ""},  // ends the process, by that signal
+      {SIGSEGV, 128 + SIGSEGV, ""},
   };
   for (const auto& c : cases) {
     testing::TempDirectory dir;
     std::filesystem::copy_file(kMagazine, "kelmar.dat");
     const Ended ended = SignalOnTheCover(c.signal_number);
-    EXPECT_EQ(ended.status, 255) << strsignal(c.signal_number);
+    EXPECT_EQ(ended.status, c.status) << strsignal(c.signal_number);
     EXPECT_EQ(ended.output, c.report) << strsignal(c.signal_number);
+    EXPECT_FALSE(std::filesystem::exists(kSectionFile)) << strsignal(c.signal_number);
   }
+}
+
+// Reads what is there on fd, waiting at most timeout for it.
+void ReadSome(int fd, std::string& into, Milliseconds timeout) {
+  pollfd in{fd, POLLIN, 0};
+  if (::poll(&in, 1, static_cast<int>(timeout)) <= 0) return;
+  char buffer[512];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n > 0) into.append(buffer, static_cast<std::size_t>(n));
+}
+
+std::uintmax_t SizeOf(const char* path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// Polls until the condition holds, for at most 10 s.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+TEST(WindowProgram, LosingTheDisplayRunsTheRestoreStepsAndEndsWithStatus1) {
+  const char* const xvfb = "/usr/bin/Xvfb";
+  if (::access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  testing::TempDirectory dir;
+  std::filesystem::copy_file(kMagazine, "kelmar.dat");
+
+  // A display server of its own; it names its display once it is ready.
+  int display_fds[2];
+  ASSERT_EQ(::pipe(display_fds), 0);
+  const pid_t server = ::fork();
+  if (server == 0) {
+    ::close(display_fds[0]);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    const std::string fd = std::to_string(display_fds[1]);
+    ::execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(display_fds[1]);
+  std::string display;
+  for (int i = 0; i < 100 && display.find('\n') == std::string::npos; ++i) ReadSome(display_fds[0], display, 100);
+  ::close(display_fds[0]);
+  ASSERT_NE(display.find('\n'), std::string::npos) << "Xvfb named no display";
+  display = ":" + display.substr(0, display.find('\n'));
+
+  int err_fds[2];
+  ASSERT_EQ(::pipe(err_fds), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::close(err_fds[0]);
+    ::dup2(err_fds[1], STDERR_FILENO);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDOUT_FILENO);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", "audio.raw", 1);
+    QuietSanitizers();
+    ::execl(kReader.c_str(), kReader.c_str(), "--window", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(err_fds[1]);
+  // The cover shows and the music plays; then the server goes.
+  EXPECT_TRUE(Eventually([] { return std::filesystem::exists(kSectionFile) && SizeOf("audio.raw") > 0; }));
+  ::kill(server, SIGKILL);
+  ::waitpid(server, nullptr, 0);
+
+  std::string errors;
+  const char kLine[] = "kelmar: lost the display\n";
+  for (int i = 0; i < 100 && errors.find(kLine) == std::string::npos; ++i) ReadSome(err_fds[0], errors, 100);
+  const std::uintmax_t audio_at_line = SizeOf("audio.raw");
+  int status = 0;
+  const bool ended = Eventually([&] { return ::waitpid(reader, &status, WNOHANG) == reader; });
+  if (!ended) {
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, &status, 0);
+  }
+  for (std::string more = "x"; !more.empty();) {
+    more.clear();
+    ReadSome(err_fds[0], more, 0);
+    errors += more;
+  }
+  ::close(err_fds[0]);
+  ASSERT_TRUE(ended) << "the reader never ended";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(errors.ends_with(kLine)) << errors;
+  EXPECT_FALSE(std::filesystem::exists(kSectionFile));
+  EXPECT_EQ(SizeOf("audio.raw"), audio_at_line) << "the music played on after the restore steps";
 }
 
 TEST(WindowProgram, WithoutADisplayItSaysSoAndTouchesNothing) {
