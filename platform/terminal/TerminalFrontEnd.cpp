@@ -125,7 +125,6 @@ void TerminalFrontEnd::GiveTerminalBack() {
 }
 
 void TerminalFrontEnd::Restore() {
-  // A section file made after the signal was noticed goes too.
   if (ended_by_signal_) RemoveScratchFile();
   GiveTerminalBack();
   signals::Uninstall();
@@ -162,9 +161,9 @@ void TerminalFrontEnd::Hangup() {
 
 void TerminalFrontEnd::EndBySignal() {
   // An end that the person did not choose leaves no scratch file, unlike
-  // the break key.
+  // the break key. It goes at the end (Restore), not now: the reader may
+  // still open the file before it acts on the break.
   ended_by_signal_ = true;
-  RemoveScratchFile();
 }
 
 void TerminalFrontEnd::Measure() {

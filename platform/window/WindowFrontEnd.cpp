@@ -106,7 +106,7 @@ bool WindowFrontEnd::CreateTextures() {
 }
 
 void WindowFrontEnd::Restore() {
-  // A section file made after the signal was noticed goes too.
+  // An end that the person did not choose leaves no scratch file.
   if (ended_by_signal_) RemoveScratchFile();
   if (restored_) return;
   restored_ = true;
@@ -135,8 +135,9 @@ void WindowFrontEnd::Restore() {
 }
 
 void WindowFrontEnd::EndBySignal() {
+  // The section file goes at the end (Restore), not now: the reader may
+  // still open it before it acts on the break.
   ended_by_signal_ = true;
-  RemoveScratchFile();
 }
 
 void WindowFrontEnd::OnDisplayLost() {

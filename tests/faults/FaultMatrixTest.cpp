@@ -129,6 +129,14 @@ void FadeBegun(Visit& visit) {
       << "no fade step came";
 }
 
+// Enter on the first article: its page is drawn and fading in, and the
+// pager opens the file again as soon as the fade ends.
+void ArticleFadingIn(Visit& visit) {
+  MenuAtRest(visit);
+  visit.session.Send("\r");
+  Await(visit, "the intro");
+}
+
 // Closes the terminal as closing its window does: the master side goes.
 // PtySession keeps its master to itself, so it is found among the test's
 // descriptors (the only pseudo-terminal master there) and /dev/null takes
@@ -448,6 +456,13 @@ const FaultRow kRows[] = {
     {.fault = "SIGTERM in the menu",
      .how = "kill -TERM while the menu waits for a key",
      .cause = SignalAt(MenuAtRest, SIGTERM),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none"},
+    {.fault = "SIGTERM mid-fade-in of an article",
+     .how = "kill -TERM as the first article's page fades in",
+     .cause = SignalAt(ArticleFadingIn, SIGTERM),
      .report = kBreakReport,
      .status = "exit 255",
      .music = "stopped before the report",

@@ -106,7 +106,17 @@ std::string TerminalGivenBack(PtySession& session, const std::string& report) {
                    !screen.At(3, 1).default_foreground || !screen.At(3, 1).default_background)) {
     problems.push_back("report not below them in the shell's colours");
   }
-  if (screen.CursorRow() != (reported ? 4 : 3) || screen.CursorColumn() != 1) {
+  // A run-time error's report is followed by one line in words on
+  // standard error, which may wrap onto further rows.
+  int next_row = reported ? 4 : 3;
+  if (report.starts_with("Runtime error")) {
+    if (!screen.RowText(4).starts_with("kelmar: cannot ")) problems.push_back("no line in words below the report");
+    next_row = 5;
+    while (next_row < screen.Rows() && screen.RowText(next_row).find_first_not_of(' ') != std::string::npos) {
+      ++next_row;
+    }
+  }
+  if (screen.CursorRow() != next_row || screen.CursorColumn() != 1) {
     problems.push_back("cursor not on the next line");
   }
   return Problems(problems, Expected(TerminalAfter::kGivenBack));
