@@ -73,7 +73,9 @@ void FrameEncoder::Encode(const ShownFrame& frame, bool synchronized, std::strin
     pen_foreground_.reset();
     pen_background_.reset();
   }
-  for (int i = 0; i < kScreenCells; ++i) {
+  // Rows the terminal has no room for are never sent.
+  const int shown_cells = origin_.shown_rows * kScreenColumns;
+  for (int i = 0; i < shown_cells; ++i) {
     const ShownCell& cell = frame.cells[i];
     if (sent_known_ && LooksSame(sent_[i], cell)) continue;
     const int row = origin_.row + i / kScreenColumns;
@@ -84,7 +86,8 @@ void FrameEncoder::Encode(const ShownFrame& frame, bool synchronized, std::strin
   }
   sent_known_ = true;
 
-  if (frame.cursor_visible) {
+  // A cursor on a row that is not shown is hidden meanwhile.
+  if (frame.cursor_visible && frame.cursor.row <= origin_.shown_rows) {
     MoveTo(origin_.row + frame.cursor.row - 1, origin_.column + frame.cursor.column - 1);
     if (cursor_shown_ != true) body_ += "\x1b[?25h";
     cursor_shown_ = true;

@@ -167,6 +167,59 @@ TEST(ReaderWithAMagazineNamed, AMissingOneGivesTheReportAndALineInWords) {
   }
 }
 
+// Rows 1 to 24 of what the terminal shows, from its first row.
+std::vector<std::string> TopRows(PtySession& session) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 24; ++row) rows.push_back(session.Screen().RowText(row));
+  return rows;
+}
+
+TEST(ReaderInAnEightyByTwentyFourTerminal, ShowsRowsOneToTwentyFourAndFollowsAResize) {
+  Surroundings where;
+  const std::string magazine = (where.mags / "issue8.dat").string();
+  // What an 80x25 terminal shows of the cover and of the first article.
+  std::vector<std::string> cover, article;
+  {
+    PtySession tall({kReader, "--mute", magazine}, where.Options());
+    ASSERT_TRUE(tall.WaitUntil([&] { return ScreenShows(tall, "press enter for the contents"); }));
+    tall.Drain(300);
+    cover = TopRows(tall);
+    tall.Send("\r");
+    ASSERT_TRUE(tall.WaitUntil([&] { return ScreenShows(tall, "Issue #8 Intro"); }));
+    tall.Send("\r");
+    ASSERT_TRUE(tall.WaitUntil([&] { return ScreenShows(tall, "the intro"); }));
+    tall.Drain(300);
+    article = TopRows(tall);
+    tall.Signal(SIGTERM);
+    tall.WaitForExit();
+  }
+  PtyOptions options = where.Options();
+  options.rows = 24;
+  PtySession session({kReader, "--mute", magazine}, options);
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  session.Drain(300);
+  EXPECT_EQ(TopRows(session), cover);
+  EXPECT_FALSE(session.Screen().CursorVisible()) << "the cursor on row 25 shows";
+  // Taller: row 25 comes into view; shorter again: it goes.
+  session.Resize(25, 80);
+  session.Drain(300);
+  EXPECT_EQ(TopRows(session), cover);
+  EXPECT_TRUE(session.Screen().CursorVisible());
+  EXPECT_EQ(session.Screen().CursorRow(), 25);
+  session.Resize(24, 80);
+  session.Drain(300);
+  EXPECT_EQ(TopRows(session), cover);
+  EXPECT_FALSE(session.Screen().CursorVisible());
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "the intro"); }));
+  session.Drain(300);
+  EXPECT_EQ(TopRows(session), article);
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.WaitForExit().status, 255);
+}
+
 // The first second of sound that is not silence, as 16-bit samples.
 std::vector<std::int16_t> FirstSecondHeard(const std::string& bytes) {
   std::vector<std::int16_t> samples(bytes.size() / 2);

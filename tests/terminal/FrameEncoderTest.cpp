@@ -54,7 +54,8 @@ TEST(FrameEncoder, EmulatorShowsEveryFrameOfAChangingScreen) {
   } setups[] = {{ColourMode::kTrueColour, {25, 80}},
                 {ColourMode::kTrueColour, {30, 100}},
                 {ColourMode::kPalette256, {25, 80}},
-                {ColourMode::kPalette256, {27, 83}}};
+                {ColourMode::kPalette256, {27, 83}},
+                {ColourMode::kTrueColour, {24, 80}}};
   for (const Setup& s : setups) {
     const ScreenOrigin origin = *PlaceScreen(s.size);
     VtermScreen vt(s.size.rows, s.size.columns);

@@ -50,14 +50,16 @@ TEST(ScreenPlacement, CentredWhenItFitsElseAMessage) {
   struct Case {
     TerminalSize size;
     std::optional<ScreenOrigin> origin;
-  } cases[] = {{{25, 80}, ScreenOrigin{1, 1}},  {{30, 100}, ScreenOrigin{3, 11}},
-               {{26, 81}, ScreenOrigin{1, 1}},  {{50, 200}, ScreenOrigin{13, 61}},
-               {{25, 79}, std::nullopt},        {{24, 80}, std::nullopt}};
+  } cases[] = {{{25, 80}, ScreenOrigin{1, 1}},      {{30, 100}, ScreenOrigin{3, 11}},
+               {{26, 81}, ScreenOrigin{1, 1}},      {{50, 200}, ScreenOrigin{13, 61}},
+               {{24, 80}, ScreenOrigin{1, 1, 24}},  {{24, 100}, ScreenOrigin{1, 11, 24}},
+               {{25, 79}, std::nullopt},            {{23, 80}, std::nullopt},
+               {{24, 79}, std::nullopt}};
   for (const Case& c : cases) {
     EXPECT_EQ(PlaceScreen(c.size), c.origin) << c.size.columns << "x" << c.size.rows;
   }
   const std::string message = TooSmallMessage({20, 60});
-  EXPECT_NE(message.find("at least 80x25"), std::string::npos);
+  EXPECT_NE(message.find("at least 80x24"), std::string::npos);
   EXPECT_NE(message.find("60x20"), std::string::npos);
 }
 

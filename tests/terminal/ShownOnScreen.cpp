@@ -20,7 +20,7 @@ std::string FrameDifference(const VtermScreen& vt, const ShownFrame& frame, Scre
                             ColourMode mode) {
   std::ostringstream faults;
   int count = 0;
-  for (int i = 0; i < kScreenCells; ++i) {
+  for (int i = 0; i < origin.shown_rows * kScreenColumns; ++i) {
     const int column = i % kScreenColumns + 1, row = i / kScreenColumns + 1;
     const ShownCell& want = frame.cells[i];
     const VtermCell got = vt.At(origin.row + row - 1, origin.column + column - 1);
@@ -40,9 +40,11 @@ std::string FrameDifference(const VtermScreen& vt, const ShownFrame& frame, Scre
     }
   }
   if (count > 3) faults << count << " cells differ; ";
-  if (vt.CursorVisible() != frame.cursor_visible) {
+  // A cursor on a row that is not shown must be hidden.
+  const bool cursor_visible = frame.cursor_visible && frame.cursor.row <= origin.shown_rows;
+  if (vt.CursorVisible() != cursor_visible) {
     faults << "cursor " << (vt.CursorVisible() ? "shown" : "hidden") << "; ";
-  } else if (frame.cursor_visible && (vt.CursorRow() != origin.row + frame.cursor.row - 1 ||
+  } else if (cursor_visible && (vt.CursorRow() != origin.row + frame.cursor.row - 1 ||
                                       vt.CursorColumn() != origin.column + frame.cursor.column - 1)) {
     faults << "cursor at " << vt.CursorColumn() << "," << vt.CursorRow() << "; ";
   }

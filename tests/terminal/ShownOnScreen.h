@@ -10,7 +10,8 @@
 namespace kelmar::testing {
 
 // Empty if the emulator shows the frame at the origin (glyphs, colours,
-// cursor); else a description of the first differences.
+// cursor) on the rows the origin says are shown; else a description of
+// the first differences.
 std::string FrameDifference(const VtermScreen& vt, const ShownFrame& frame, ScreenOrigin origin,
                             ColourMode mode);
 

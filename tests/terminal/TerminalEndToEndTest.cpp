@@ -132,7 +132,7 @@ TEST(TerminalEndToEnd, TooSmallTerminalGetsAMessageAndAFullRepaintWhenLargeAgain
   EXPECT_EQ(AwaitFrame(session, frame, ColourMode::kTrueColour), "");
   session.Resize(20, 60);
   EXPECT_TRUE(session.WaitUntil([&] {
-    return session.Screen().RowText(1).find("at least 80x25") != std::string::npos;
+    return session.Screen().RowText(1).find("at least 80x24") != std::string::npos;
   })) << session.Screen().RowText(1);
   session.Resize(25, 80);
   EXPECT_EQ(AwaitFrame(session, frame, ColourMode::kTrueColour, {1, 1}), "");
