@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/ProgramEnd.h"
@@ -37,6 +38,31 @@ void SendToNowhere(int fd) {
   ::close(null);
 }
 
+// The video drivers that draw into memory only.
+bool IsInvisibleDriver(const char* driver) {
+  return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
+
+// Standard error sent to /dev/null for the life of the object.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 WindowFrontEnd::WindowFrontEnd(const Clock& clock, WindowOptions options)
@@ -50,7 +76,18 @@ WindowFrontEnd::WindowFrontEnd(const Clock& clock, WindowOptions options)
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A reader left open on a page is no reason to keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowProblem(SdlError("cannot open a window"));
+  {
+    // The display libraries that SDL tries in turn may complain on the
+    // terminal about the ones that are not there.
+    QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowProblem(SdlError("cannot open a window"));
+  }
+  if (!std::getenv("SDL_VIDEODRIVER") && IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+    // Without a display SDL falls back to drawing into memory: a reader
+    // nobody can see. Unless that was asked for, say so and end.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowProblem("no display: set DISPLAY or WAYLAND_DISPLAY, or run it in a terminal");
+  }
   restore_id_ = AddRestoreStep([this] { Restore(); });
   try {
     Open();

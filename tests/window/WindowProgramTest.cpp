@@ -195,13 +195,27 @@ TEST(WindowProgram, LosingTheDisplayRunsTheRestoreStepsAndEndsWithStatus1) {
 }
 
 TEST(WindowProgram, WithoutADisplayItSaysSoAndTouchesNothing) {
-  testing::TempDirectory dir;
-  std::filesystem::copy_file(kMagazine, "kelmar.dat");
-  const testing::ProcessResult run =
-      testing::RunProcess({"sh", "-c", "SDL_VIDEODRIVER=nonexistent exec \"$0\" --window 2>&1", kReader});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.output.starts_with("kelmar: cannot open a window: ")) << run.output;
-  EXPECT_FALSE(std::filesystem::exists(kSectionFile));
+  // A video driver that cannot start, and no display at all, where SDL
+  // would draw into memory that nobody sees. timeout bounds a reader that
+  // would run on invisibly.
+  const struct {
+    const char* environment;
+    const char* line;
+  } cases[] = {
+      {"SDL_VIDEODRIVER=nonexistent", "kelmar: cannot open a window: "},
+      {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+       "kelmar: no display: set DISPLAY or WAYLAND_DISPLAY, or run it in a terminal\n"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDirectory dir;
+    std::filesystem::copy_file(kMagazine, "kelmar.dat");
+    const testing::ProcessResult run = testing::RunProcess(
+        {"sh", "-c", std::string("exec env ") + c.environment + " timeout 10 \"$0\" --window --mute 2>&1", kReader});
+    EXPECT_EQ(run.status, 1) << c.environment;
+    EXPECT_TRUE(run.output.starts_with(c.line)) << c.environment << ": " << run.output;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
+        << c.environment << ": a file was made";
+  }
 }
 
 }  // namespace
