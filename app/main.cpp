@@ -51,7 +51,7 @@ std::string MagazineFile(const std::string& given) {
   static kelmar::Machine machine(front_end);
   kelmar::ReaderSettings settings;
   if (run.tune) settings.song = *run.tune - 1;
-  settings.show = run.show;
+  if (run.show) settings.show.emplace(*run.show);
   if (run.magazine) {
     // The section file goes into a directory of the run's own, removed at
     // every end, so that nothing is ever written beside the magazine.

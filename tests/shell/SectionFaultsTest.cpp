@@ -116,7 +116,8 @@ TEST(SectionFaults, NoFreeDescriptorsIsTooManyOpenFiles) {
   WriteFile(kMagazineFileName, kMagazine);
   // The driver leaves room for the magazine only: the section file finds
   // no descriptor left.
-  auto result = RunProcess({kDriver, "=A=", "--one-descriptor-left"});
+  // LeakSanitizer needs a descriptor of its own at the end, and there is none.
+  auto result = RunProcess({"env", "ASAN_OPTIONS=detect_leaks=0", kDriver, "=A=", "--one-descriptor-left"});
   EXPECT_EQ(result.status, 4) << result.output;
   EXPECT_TRUE(result.output.starts_with("Runtime error 004 at 0002:")) << result.output;
   EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
