@@ -13,7 +13,7 @@ std::string RuntimeErrorReport(int number, FileOperation operation, std::uint32_
   return text;
 }
 
-void FailureStop(int number, FileOperation operation, const std::source_location& where) {
+void FailureStop(int number, FileOperation operation, const CallPlace& where) {
   EndProgram(number, RuntimeErrorReport(number, operation, where.line()));
 }
 

@@ -18,8 +18,9 @@
 // So "Runtime error 002 at 0001:0029." is an OpenRead called on line 41
 // that found no file; grep for the operation name near that line.
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "files/CallPlace.h"
 
 namespace kelmar {
 
@@ -40,6 +41,6 @@ enum class FileOperation : std::uint16_t {
 std::string RuntimeErrorReport(int number, FileOperation operation, std::uint32_t line);
 
 [[noreturn]] void FailureStop(int number, FileOperation operation,
-                              const std::source_location& where);
+                              const CallPlace& where);
 
 }  // namespace kelmar
