@@ -46,6 +46,12 @@
   }
   $('full').addEventListener('click', () => { toggleFullScreen(); canvas.focus(); });
 
+  // The program ends by throwing its exit status out of the wait it was
+  // in; that is no error of the page's.
+  window.addEventListener('error', (event) => {
+    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+  });
+
   // The running reader, one instance of the program per start.
   let reader = null;
   let magazine = null;  // {bytes, name} or {problem, name}
