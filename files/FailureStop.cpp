@@ -57,7 +57,7 @@ std::string FailureInWords(FileOperation operation, std::string_view file, std::
   return line;
 }
 
-void FailureStop(int number, FileOperation operation, const std::source_location& where, std::string_view file,
+void FailureStop(int number, FileOperation operation, const CallPlace& where, std::string_view file,
                  std::string_view reason) {
   const std::string words = file.empty() ? std::string() : FailureInWords(operation, file, reason);
   EndProgram(number, RuntimeErrorReport(number, operation, where.line()), words);

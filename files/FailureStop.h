@@ -21,9 +21,10 @@
 // After the report, one line on standard error says the same in words:
 //     kelmar: cannot read kelmar.dat in /home/ann/mags: No such file or directory
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "files/CallPlace.h"
 
 namespace kelmar {
 
@@ -48,7 +49,7 @@ std::string RuntimeErrorReport(int number, FileOperation operation, std::uint32_
 // names; a path is named as it was given.
 std::string FailureInWords(FileOperation operation, std::string_view file, std::string_view reason);
 
-[[noreturn]] void FailureStop(int number, FileOperation operation, const std::source_location& where,
+[[noreturn]] void FailureStop(int number, FileOperation operation, const CallPlace& where,
                               std::string_view file = {}, std::string_view reason = {});
 
 }  // namespace kelmar

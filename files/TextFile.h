@@ -21,10 +21,10 @@
 #include <sys/types.h>
 
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "files/CallPlace.h"
 #include "files/FailureStop.h"
 #include "files/FileName.h"
 #include "files/Line.h"
@@ -33,7 +33,7 @@ namespace kelmar {
 
 class TextFile {
  public:
-  using Where = std::source_location;
+  using Where = CallPlace;
 
   // A text file bound to a name, closed.
   explicit TextFile(FileName name);

@@ -31,10 +31,17 @@ constexpr FolderRule kRules[] = {
     {"platform/sound", "platform/sound platform tunes", true},
     {"platform/terminal", "platform/terminal platform", true},
     {"platform/window", "platform/window platform", true},
+    // The web page draws with the window's text-mode picture and its font.
+    {"platform/web", "platform/web platform platform/window/CursorBlink.h "
+                     "platform/window/TextModeRenderer.h platform/window/TextScreen.h "
+                     "platform/window/VgaFont.h",
+     false},
     // Beside the floors: the module format and the tunes need nothing.
     {"tunes", "tunes", false},
     // The tune builder; hsc-render plays through the player's render step.
     {"tools/hsc", "tools/hsc tunes platform/sound", false},
+    // The browser edition's program, and its font table from the window's font reader.
+    {"web", "platform platform/web shell platform/window/VgaFontFile.h", false},
     // The magazine tool writes the files the reader reads.
     {"tools/magtool", "tools/magtool platform shell/MagazineFiles.h", false},
 };
@@ -68,7 +75,7 @@ const FolderRule* RuleFor(std::string_view folder) {
 }  // namespace
 
 std::vector<std::string> ProductFolders() {
-  return {"platform", "files", "palette", "screens", "shell", "app", "tunes", "tools"};
+  return {"platform", "files", "palette", "screens", "shell", "app", "tunes", "tools", "web"};
 }
 
 std::vector<std::string> FoldersWithARule() {

@@ -1,0 +1,193 @@
+// The browser edition in headless Chromium: the page as served by a plain
+// static server, keys typed into it, the canvas read back and held against
+// the frames the native reader shows for the same keys (tests/web/run makes
+// them with web-reference-frames). Environment: KELMAR_SITE (the built
+// site), KELMAR_REFERENCES (a folder with one subfolder per key script),
+// KELMAR_CHROMIUM (the browser), PUPPETEER (puppeteer-core's folder).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require(process.env.PUPPETEER);
+const references = process.env.KELMAR_REFERENCES;
+const kWidth = 720, kHeight = 400;
+const kDeadline = 30000;
+
+// The FNV-1a hash of RGBA pixels, as the page's frames are hashed below.
+function hashRgba(rgba) {
+  let hash = 2166136261;
+  for (let i = 0; i < rgba.length; ++i) hash = Math.imul(hash ^ rgba[i], 16777619) >>> 0;
+  return hash;
+}
+
+function rgbaOf(rgb) {
+  const rgba = new Uint8Array((rgb.length / 3) * 4);
+  for (let from = 0, to = 0; from < rgb.length; from += 3, to += 4) {
+    rgba[to] = rgb[from]; rgba[to + 1] = rgb[from + 1]; rgba[to + 2] = rgb[from + 2]; rgba[to + 3] = 255;
+  }
+  return rgba;
+}
+
+// The native frames of one key script: the waits for each key (cursor on
+// and off) and the hashes of every frame presented.
+function nativeRun(name) {
+  const folder = join(references, name);
+  const idle = (i, phase) => rgbaOf(readFileSync(join(folder, `idle-${i}-${phase}.rgb`)));
+  const frames = readFileSync(join(folder, 'frames.txt'), 'utf8').trim().split('\n')
+    .map((line) => line.split(' ').map(Number));
+  return { idle: (i) => [idle(i, 'on'), idle(i, 'off')], frames };
+}
+
+let server, site, browser, profile;
+
+before(async () => {
+  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                             '--directory', process.env.KELMAR_SITE], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    server.stdout.on('data', (data) => {
+      seen += data;
+      const found = /port (\d+)/.exec(seen);
+      if (found) resolve(Number(found[1]));
+    });
+    server.on('exit', () => reject(new Error('the web server ended')));
+  });
+  site = `http://127.0.0.1:${port}/`;
+  profile = mkdtempSync(join(tmpdir(), 'kelmar-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`, '--window-size=800,600'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: process.env.KELMAR_CHROMIUM, headless: true, args,
+                                     userDataDir: profile });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+// A fresh page whose every drawn frame is hashed into window.kelmarFrames.
+async function openPage(query = '') {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.kelmarFrames = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+      let hash = 2166136261;
+      const data = image.data;
+      for (let i = 0; i < data.length; ++i) hash = Math.imul(hash ^ data[i], 16777619) >>> 0;
+      window.kelmarFrames.push(hash);
+      return put.call(this, image, ...rest);
+    };
+  });
+  await page.goto(site + query, { waitUntil: 'load' });
+  return page;
+}
+
+async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return new Uint8Array(Buffer.from(data, 'base64'));
+}
+
+function differingPixels(a, b) {
+  let differing = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++differing;
+  }
+  return differing;
+}
+
+// Polls the canvas until it shows one of the pictures (cursor on or off).
+async function waitForPicture(page, pictures, what) {
+  const wanted = pictures.map(hashRgba);
+  await page.waitForFunction((hashes) => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let hash = 2166136261;
+    for (let i = 0; i < pixels.length; ++i) hash = Math.imul(hash ^ pixels[i], 16777619) >>> 0;
+    return hashes.includes(hash);
+  }, { timeout: kDeadline, polling: 50 }, wanted).catch(async () => {
+    const shown = await canvasPixels(page);
+    assert.fail(`${what}: the canvas never showed the native frame ` +
+                `(${differingPixels(shown, pictures[0])} of ${kWidth * kHeight} pixels differ)`);
+  });
+}
+
+test('the cover, the menu after Down and an article after End are the native frames, pixel for pixel', async () => {
+  const native = nativeRun('down-end');
+  const page = await openPage();
+  try {
+    await waitForPicture(page, native.idle(0), 'the cover');
+    await page.keyboard.press('ArrowDown');
+    await waitForPicture(page, native.idle(1), 'the menu after Down');
+    await page.keyboard.press('End');
+    await waitForPicture(page, native.idle(2), 'the article after End');
+  } finally {
+    await page.close();
+  }
+});
+
+test('every frame of the opening fade is a native frame, and the fade is seen midway', async () => {
+  const native = nativeRun('down-end');
+  const page = await openPage();
+  try {
+    await waitForPicture(page, native.idle(0), 'the cover');
+    const drawn = await page.evaluate(() => window.kelmarFrames);
+    const known = new Map();
+    native.frames.forEach((hashes, index) => hashes.forEach((hash) => { if (!known.has(hash)) known.set(hash, index); }));
+    const strangers = drawn.filter((hash) => !known.has(hash));
+    assert.deepEqual(strangers, [], 'frames the native reader never showed');
+    const cover = new Set(native.idle(0).map(hashRgba));
+    const first = new Set(native.frames[0]);
+    const midway = drawn.filter((hash) => !cover.has(hash) && !first.has(hash));
+    assert.ok(midway.length > 0, `no frame between black and the cover among ${drawn.length} drawn`);
+  } finally {
+    await page.close();
+  }
+});
+
+test('Ctrl+Pause shows the break as on DOS, the page says the reader ended, and it starts again', async () => {
+  const native = nativeRun('break');
+  const page = await openPage();
+  try {
+    await waitForPicture(page, native.idle(0), 'the cover');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Pause');
+    await page.keyboard.up('Control');
+    await page.waitForSelector('body[data-state="ended"]', { timeout: kDeadline });
+    await waitForPicture(page, native.idle(1), 'the screen after the break');
+    assert.match(await page.$eval('#ending', (e) => e.textContent), /Ctrl-Break/);
+    assert.equal(await page.$eval('body', (e) => e.dataset.status), '255');
+    await page.click('#again');
+    await waitForPicture(page, native.idle(0), 'the cover after starting again');
+  } finally {
+    await page.close();
+  }
+});
+
+test('a ?mag= file that is not there ends the reader with the report and a line in words', async () => {
+  const page = await openPage('?mag=no-such-issue.dat');
+  try {
+    await page.waitForSelector('body[data-state="ended"]', { timeout: kDeadline });
+    assert.match(await page.$eval('#report', (e) => e.textContent), /^Runtime error 002 at 0001:[0-9A-F]{4}\.$/);
+    const words = await page.$eval('#words', (e) => e.textContent);
+    assert.match(words, /not found/);
+    assert.match(words, /no-such-issue\.dat: HTTP 404/);
+    assert.equal(await page.$eval('#problem', (e) => e.hidden), false);
+  } finally {
+    await page.close();
+  }
+});
