@@ -18,6 +18,10 @@ namespace {
 // The report goes to standard output, which the page reads line by line.
 void WriteReport(std::string_view text) { (void)!::write(STDOUT_FILENO, text.data(), text.size()); }
 
+// The line in words goes to standard error, which the page shows beside
+// the report.
+void WriteExplanation(std::string_view text) { (void)!::write(STDERR_FILENO, text.data(), text.size()); }
+
 // A wait in progress keeps the runtime alive, so a plain exit would not
 // end it: the program ends for good, and the page hears of it (onExit).
 [[noreturn]] void EndOnPage(int status) {
@@ -28,7 +32,7 @@ void WriteReport(std::string_view text) { (void)!::write(STDOUT_FILENO, text.dat
 }  // namespace
 
 int main() {
-  static const kelmar::ScopedProgramEndHooks hooks({WriteReport, EndOnPage});
+  static const kelmar::ScopedProgramEndHooks hooks({WriteReport, EndOnPage, WriteExplanation});
   static kelmar::RealClock clock;
   static kelmar::WebFrontEnd front_end(clock);
   static kelmar::Machine machine(front_end);

@@ -78,13 +78,16 @@
     if (reader.kelmarWake) reader.kelmarWake();
   });
 
-  function ended(status_code, lines) {
+  function ended(status_code, lines, said) {
     const text = lines.join('\n');
     const report = /Runtime error (\d+) at [0-9A-F]{4}:[0-9A-F]{4}\./.exec(text);
     if (report) {
       const number = Number(report[1]);
       $('report').textContent = report[0];
-      let words = `The reader stopped: ${kErrorWords[number] || 'a file operation failed'} (error ${number}).`;
+      // The reader's own line in words, as a terminal shows it on standard error.
+      const own = said.find((line) => line.startsWith('kelmar: cannot '));
+      let words = own ||
+          `The reader stopped: ${kErrorWords[number] || 'a file operation failed'} (error ${number}).`;
       if (number === 2 && magazine && magazine.problem) words += ` The magazine ${magazine.name}: ${magazine.problem}.`;
       $('words').textContent = words;
       $('problem').hidden = false;
@@ -107,18 +110,22 @@
     $('ended').hidden = true;
     document.body.dataset.state = 'starting';
     const lines = [];
+    const said = [];
     const settings = {
       canvas,
       kelmarShow: show,
       kelmarBeep: beep,
       print: (line) => lines.push(line.replace(/\r$/, '')),
-      printErr: (line) => console.warn(line),
+      printErr: (line) => {
+        said.push(line);
+        console.warn(line);
+      },
       preRun: [(module) => {
         if (magazine && magazine.bytes) module.FS.writeFile('/kelmar.dat', magazine.bytes);
       }],
       onExit: (code) => {
         settings.kelmarEnded = true;
-        if (reader === settings) ended(code, lines);
+        if (reader === settings) ended(code, lines, said);
       },
     };
     reader = settings;

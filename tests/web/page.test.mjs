@@ -184,7 +184,7 @@ test('a ?mag= file that is not there ends the reader with the report and a line 
     await page.waitForSelector('body[data-state="ended"]', { timeout: kDeadline });
     assert.match(await page.$eval('#report', (e) => e.textContent), /^Runtime error 002 at 0001:[0-9A-F]{4}\.$/);
     const words = await page.$eval('#words', (e) => e.textContent);
-    assert.match(words, /not found/);
+    assert.match(words, /^kelmar: cannot read kelmar\.dat in \/: No such file or directory/);
     assert.match(words, /no-such-issue\.dat: HTTP 404/);
     assert.equal(await page.$eval('#problem', (e) => e.hidden), false);
   } finally {

@@ -80,7 +80,10 @@ std::string ReadRegularFile(const fs::path& path) {
 
 NewFile::NewFile(const fs::path& path) : dir_fd_(AT_FDCWD), name_(path.string()), shown_(path) {
   fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string hidden = ".";
+  hidden += path.filename().string();
+  hidden += ".XXXXXX";
+  std::string pattern = (directory / hidden).string();
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) Fail("cannot make a temporary file in " + directory.string() + ": " + Reason(errno));
   temporary_ = pattern;
