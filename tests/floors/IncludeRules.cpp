@@ -36,7 +36,11 @@ constexpr FolderRule kRules[] = {
     // The tune builder; hsc-render plays through the player's render step.
     {"tools/hsc", "tools/hsc tunes platform/sound", false},
     // The magazine tool writes the files the reader reads.
-    {"tools/magtool", "tools/magtool platform shell/MagazineFiles.h", false},
+    // It checks by the reader's own rules, draws sections as the reader
+    // draws them, and pictures them as the window does.
+    {"tools/magtool", "tools/magtool platform files/Line.h shell/MagazineFiles.h shell/MagazineContents.h "
+                      "shell/ArticleMenu.h",
+     false},
 };
 
 constexpr std::array<std::string_view, 8> kDeviceHeaders = {

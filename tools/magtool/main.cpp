@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/magtool/MagazineCheck.h"
 #include "tools/magtool/MagazinePack.h"
 #include "tools/magtool/MagazineUnpack.h"
 #include "tools/magtool/MagtoolFiles.h"
+#include "tools/magtool/Manifest.h"
 #include "tools/magtool/SourceError.h"
 
 namespace fs = std::filesystem;
@@ -21,12 +23,19 @@ namespace {
 constexpr const char* kUsage =
     "Usage: magtool pack [--depfile FILE] MANIFEST OUT.dat\n"
     "       magtool unpack IN.dat DIR\n"
+    "       magtool check [--quiet] FILE\n"
     "\n"
     "pack    builds the magazine file OUT.dat (code page 437, CR LF) from MANIFEST\n"
     "        and the section sources it names (UTF-8, LF), relative to MANIFEST.\n"
     "        --depfile writes the files read as a make rule, for the build.\n"
     "unpack  writes DIR/sections.list and DIR/sections/*.txt for any magazine\n"
-    "        file; packing them gives the same bytes back.\n";
+    "        file; packing them gives the same bytes back.\n"
+    "check   finds every fault of a magazine file or a manifest and its sources:\n"
+    "        colour codes the reader reads otherwise, lines too wide or too long,\n"
+    "        bytes that act instead of showing, sections missing, doubled, unended\n"
+    "        or never shown, art screens over 24 rows, a malformed =Contents=.\n"
+    "        Each as file:line:column on standard error (--quiet: none); the\n"
+    "        status is 1 for any error, 0 with warnings only.\n";
 
 // Writes a whole file through a temporary and a rename, so that a failed run
 // never leaves a half-written magazine that make would take for up to date.
@@ -105,6 +114,40 @@ int Unpack(const fs::path& input, const fs::path& directory) {
   return 0;
 }
 
+std::string ReadInput(const fs::path& path) {
+  try {
+    return kelmar::ReadRegularFile(path);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + path.string() + ": " + error.what());
+  }
+}
+
+// A manifest is what the manifest reader takes; anything else is a magazine.
+bool IsManifest(const std::string& text, const std::string& name) {
+  try {
+    return !kelmar::ParseManifest(text, name).empty();
+  } catch (const kelmar::SourceError&) {
+    return false;
+  }
+}
+
+int Check(const fs::path& input, bool quiet) {
+  const std::string text = ReadInput(input);
+  std::vector<kelmar::Finding> findings;
+  if (IsManifest(text, input.string())) {
+    findings = kelmar::CheckManifest(text, input.string(), [&](const std::string& relative) {
+      fs::path path = input.parent_path() / relative;
+      return kelmar::SourceFile{path.string(), kelmar::ReadRegularFile(path)};
+    });
+  } else {
+    findings = kelmar::CheckMagazine(text, input.string());
+  }
+  if (!quiet) {
+    for (const kelmar::Finding& finding : findings) std::cerr << kelmar::FormatFinding(finding) << "\n";
+  }
+  return kelmar::HasErrors(findings) ? 1 : 0;
+}
+
 int Usage(std::ostream& out, int status) {
   out << kUsage;
   return status;
@@ -131,6 +174,9 @@ int main(int argc, char** argv) {
       if (operands.size() == 2) return Pack(operands[0], operands[1], depfile);
     } else if (!args.empty() && args[0] == "unpack" && args.size() == 3) {
       return Unpack(args[1], args[2]);
+    } else if (!args.empty() && args[0] == "check") {
+      const bool quiet = args.size() == 3 && args[1] == "--quiet";
+      if (args.size() == 2 || quiet) return Check(args.back(), quiet);
     }
   } catch (const kelmar::SourceError& error) {
     std::cerr << error.what() << "\n";  // file:line:column first, where editors look for it

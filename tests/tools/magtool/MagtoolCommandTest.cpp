@@ -170,6 +170,29 @@ TEST_F(MagtoolCommand, UnpackRefusesToWriteThroughALink) {
   EXPECT_EQ(Names(dir_ / "out/sections"), std::vector<std::string>{"cover.txt"});
 }
 
+TEST_F(MagtoolCommand, CheckPassesTheSampleIssueAndFailsOnAnError) {
+  // The sample issue, both as its manifest and packed.
+  EXPECT_EQ(Run("check " + std::string(KELMAR_SAMPLE_MANIFEST)), 0);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(Run("check " + std::string(KELMAR_MAGAZINE_FILE)), 0);
+  EXPECT_EQ(stderr_, "");
+
+  Write(dir_ / "m/sections.list", "=Cover= c.txt\n=Matrix= c.txt\n=Goodbye= c.txt\n");
+  Write(dir_ / "m/c.txt", "@x1Fbad\n");
+  const std::string manifest = (dir_ / "m/sections.list").string();
+  EXPECT_EQ(Run("check " + manifest), 1);
+  EXPECT_EQ(stderr_.substr(0, stderr_.find('\n')),
+            (dir_ / "m/c.txt").string() + ":1:2: error: a small x: the reader shows \"@x1F\" as text; write \"@X1F\"");
+  EXPECT_EQ(Run("check --quiet " + manifest), 1);
+  EXPECT_EQ(stderr_, "");
+  // Warnings alone pass.
+  Write(dir_ / "m/c.txt", std::string(80, '-') + "\n");
+  Write(dir_ / "m/sections.list", "=Cover= c.txt\n=Matrix= m.txt\n=Goodbye= c.txt\n");
+  Write(dir_ / "m/m.txt", "\n");
+  EXPECT_EQ(Run("check " + manifest), 0);
+  EXPECT_NE(stderr_.find(": warning: "), std::string::npos) << stderr_;
+}
+
 TEST_F(MagtoolCommand, HelpAndUsage) {
   EXPECT_EQ(Run("--help"), 0);
   EXPECT_NE(stdout_.find("magtool pack"), std::string::npos);
