@@ -193,6 +193,34 @@ TEST_F(MagtoolCommand, CheckPassesTheSampleIssueAndFailsOnAnError) {
   EXPECT_NE(stderr_.find(": warning: "), std::string::npos) << stderr_;
 }
 
+TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFault) {
+  Write(dir_ / "k.dat", "=Cover=\r\n@X1Fhi\r\n=End=\r\n=Esc=\r\nok\r\na\x1B\r\n=End=\r\n"s);
+  const std::string magazine = (dir_ / "k.dat").string();
+  ASSERT_EQ(Run("export " + magazine + " =Cover= --to bin"), 0) << stderr_;
+  EXPECT_EQ(stdout_.size(), 160u);
+  EXPECT_EQ(stdout_.substr(0, 4), "h\x1Fi\x1F");
+  // A glyph that ANSI cannot hold: the place, and no file.
+  EXPECT_EQ(Run("export " + magazine + " =Esc= --to ans -o " + (dir_ / "esc.ans").string()), 1);
+  EXPECT_EQ(stderr_, magazine + ":6:2: =Esc= row 2: the glyph of byte 1Bh (\u2190) has no form in ANSI art\n");
+  EXPECT_FALSE(fs::exists(dir_ / "esc.ans"));
+  EXPECT_EQ(Run("export " + magazine + " --all --to ans -o " + (dir_ / "all").string()), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "all/cover.ans"));
+  ASSERT_EQ(Run("export " + magazine + " --all --to utf8 -o " + (dir_ / "all").string()), 0) << stderr_;
+  EXPECT_EQ(Names(dir_ / "all"), (std::vector<std::string>{"cover.txt", "esc.txt"}));
+  EXPECT_EQ(Read(dir_ / "all/cover.txt"), "hi\n");
+
+  Write(dir_ / "art.ans", "ok\r\n\x1B[2Jno");
+  EXPECT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 1);
+  EXPECT_EQ(stderr_, "magtool: " + (dir_ / "art.ans").string() +
+                         ": byte 4: \"ESC [2J\" is not taken: only colours, cursor moves within the line, and save "
+                         "and restore\n");
+  EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
+  Write(dir_ / "art.ans", "\x1B[1;31mred\x1B[0m\r\n");
+  ASSERT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 0) << stderr_;
+  EXPECT_EQ(Read(dir_ / "art.txt"), "@X0Cred\n");
+  EXPECT_NE(stderr_.find("=art= " + (dir_ / "art.txt").string()), std::string::npos) << stderr_;
+}
+
 TEST_F(MagtoolCommand, HelpAndUsage) {
   EXPECT_EQ(Run("--help"), 0);
   EXPECT_NE(stdout_.find("magtool pack"), std::string::npos);
