@@ -43,7 +43,11 @@ constexpr FolderRule kRules[] = {
     // The browser edition's program, and its font table from the window's font reader.
     {"web", "platform platform/web shell platform/window/VgaFontFile.h", false},
     // The magazine tool writes the files the reader reads.
-    {"tools/magtool", "tools/magtool platform shell/MagazineFiles.h", false},
+    // It checks by the reader's own rules, draws sections as the reader
+    // draws them, and pictures them as the window does.
+    {"tools/magtool", "tools/magtool platform files/Line.h shell/MagazineFiles.h shell/MagazineContents.h "
+                      "shell/ArticleMenu.h screens platform/window/TextModeRenderer.h platform/window/VgaFontFile.h",
+     false},
 };
 
 constexpr std::array<std::string_view, 8> kDeviceHeaders = {

@@ -1,7 +1,7 @@
 // The built magazine file holds what the reader asks for, in a form it reads
-// as intended: every section once with its end, colour codes it understands,
-// lines that fit its line buffer and the screen, and art that fits the rows
-// it is drawn on.
+// as intended (the magazine tool's check: every section once with its end,
+// colour codes it understands, lines that fit its line buffer and the
+// screen, art that fits the rows it is drawn on), and its art joins up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,22 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"
+#include "tools/magtool/MagazineCheck.h"
 
 namespace kelmar {
 namespace {
-
-const char* const kArtScreens[] = {kCoverMarker, kBackgroundMarker, kGoodbyeMarker};
-
-// Every section the reader asks for: its three screens and the menu's articles.
-std::vector<std::string> Markers() {
-  std::vector<std::string> markers(std::begin(kArtScreens), std::end(kArtScreens));
-  for (const ArticleEntry& entry : ArticleTable) {
-    if (!entry.marker.empty()) markers.emplace_back(entry.marker);
-  }
-  return markers;
-}
 
 std::string ReadMagazine() {
   std::ifstream in(KELMAR_MAGAZINE_FILE, std::ios::binary);
@@ -61,27 +50,6 @@ std::vector<std::string> Body(const std::vector<std::string>& lines, const std::
   if (first == lines.end()) return {};
   auto end = std::find(first + 1, lines.end(), std::string(kEndMarker));
   return {first + 1, end};
-}
-
-// What a line shows: its characters without the colour codes, walked the way
-// the renderer walks them. Malformed codes are counted in `malformed`.
-std::string Visible(const std::string& line, int& malformed) {
-  std::string shown;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] != '@') {
-      shown += line[i++];
-    } else if (i + 1 < line.size() && line[i + 1] == 'X') {
-      bool background = i + 2 < line.size() && line[i + 2] >= '0' && line[i + 2] <= '7';
-      char f = i + 3 < line.size() ? line[i + 3] : ' ';
-      bool foreground = (f >= '0' && f <= '9') || (f >= 'A' && f <= 'F');
-      if (!background || !foreground) ++malformed;
-      i += 4;
-    } else {
-      shown += line.substr(i, 2);  // "@" and the character after it, both shown
-      i += 2;
-    }
-  }
-  return shown;
 }
 
 // One screen cell as a line paints it: the glyph byte and its colour.
@@ -119,20 +87,10 @@ Cell At(const std::vector<std::vector<Cell>>& rows, int r, int c) {
   return c >= 1 && c <= static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c - 1)] : Cell{};
 }
 
-int VisibleWidth(const std::string& line) {
-  int malformed = 0;
-  return static_cast<int>(Visible(line, malformed).size());
-}
-
-TEST(MagazineFile, HoldsEverySectionTheReaderAsksForOnceWithItsEnd) {
-  std::vector<std::string> lines = Lines();
-  ASSERT_FALSE(lines.empty()) << "no magazine at " << KELMAR_MAGAZINE_FILE;
-  for (const std::string& marker : Markers()) {
-    auto first = std::find(lines.begin(), lines.end(), marker);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), marker), 1) << marker;
-    EXPECT_NE(std::find(first, lines.end(), std::string(kEndMarker)), lines.end())
-        << marker << " has no =End= after it";
-  }
+TEST(MagazineFile, PassesTheCheckWithNothingToSay) {
+  const std::string bytes = ReadMagazine();
+  ASSERT_FALSE(bytes.empty()) << "no magazine at " << KELMAR_MAGAZINE_FILE;
+  for (const Finding& finding : CheckMagazine(bytes, KELMAR_MAGAZINE_FILE)) ADD_FAILURE() << FormatFinding(finding);
 }
 
 TEST(MagazineFile, EndsEveryLineWithCrLf) {
@@ -141,43 +99,6 @@ TEST(MagazineFile, EndsEveryLineWithCrLf) {
     EXPECT_TRUE(i > 0 && text[i - 1] == '\r')
         << "LF without CR at byte " << i << ", line " << std::count(text.begin(), text.begin() + i, '\r') + 1;
   }
-}
-
-TEST(MagazineFile, ColourCodesAreWellFormedAndNoneShows) {
-  std::vector<std::string> lines = Lines();
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    int malformed = 0;
-    std::string shown = Visible(lines[n], malformed);
-    EXPECT_EQ(malformed, 0) << "line " << n + 1 << ": " << lines[n];
-    EXPECT_EQ(shown.find("@X"), std::string::npos) << "line " << n + 1 << " shows a code: " << lines[n];
-  }
-}
-
-TEST(MagazineFile, LinesFitTheReaderAndTheScreen) {
-  std::vector<std::string> lines = Lines();
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    EXPECT_LE(lines[n].size(), 255u) << "line " << n + 1 << " is cut when read";
-    // 81 characters or more wrap onto the next row, which the next line then overwrites.
-    EXPECT_LE(VisibleWidth(lines[n]), 80) << "line " << n + 1 << " wraps: " << lines[n];
-    // Bell, backspace and line feed act on the console instead of showing their glyphs.
-    EXPECT_EQ(lines[n].find_first_of("\x07\x08\x0A"), std::string::npos)
-        << "line " << n + 1 << " holds a control character: " << lines[n];
-  }
-}
-
-TEST(MagazineFile, ArtScreensFitRowsOneToTwentyFour) {
-  std::vector<std::string> lines = Lines();
-  for (const std::string marker : kArtScreens) {
-    std::vector<std::string> body = Body(lines, marker);
-    // A 25th line would scroll the painted menu background, or page the cover.
-    EXPECT_LE(body.size(), 24u) << marker;
-    for (std::size_t n = 0; n < body.size(); ++n) {
-      // 80 characters would carry the cursor past the row and leave the next one blank.
-      EXPECT_LE(VisibleWidth(body[n]), 79) << marker << " row " << n + 1;
-    }
-  }
-  EXPECT_EQ(Body(lines, kCoverMarker).size(), 24u);
-  EXPECT_EQ(Body(lines, kBackgroundMarker).size(), 24u);
 }
 
 // Box drawing glyphs of code page 437.

@@ -35,8 +35,11 @@ void CheckBody(const std::vector<std::string>& lines, const std::string& name) {
 }  // namespace
 
 std::string PackMagazine(std::string_view manifest, const std::string& manifestName,
-                         const SourceReader& readSource) {
+                         const SourceReader& readSource, std::vector<LineOrigin>* origins) {
   std::string out;
+  auto from = [&](const std::string& file, int line) {
+    if (origins) origins->push_back({file, line});
+  };
   for (const ManifestEntry& entry : ParseManifest(manifest, manifestName)) {
     switch (entry.kind) {
       case ManifestEntry::Kind::Section: {
@@ -51,15 +54,19 @@ std::string PackMagazine(std::string_view manifest, const std::string& manifestN
         CheckBody(body, source.name);
         out += entry.bytes;
         out += LineEndBytes(LineEnd::CrLf);
-        for (const std::string& line : body) {
-          out += line;
+        from(manifestName, entry.line);
+        for (std::size_t i = 0; i < body.size(); ++i) {
+          out += body[i];
           out += LineEndBytes(LineEnd::CrLf);
+          from(source.name, static_cast<int>(i) + 1);
         }
+        from(manifestName, entry.line);
         out += kEndMarker;
         out += LineEndBytes(entry.end);
         break;
       }
       case ManifestEntry::Kind::Text:
+        from(manifestName, entry.line);
         out += entry.bytes;
         out += LineEndBytes(entry.end);
         break;

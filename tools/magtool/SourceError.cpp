@@ -7,6 +7,7 @@ SourceError::SourceError(const std::string& file, int line, int column, const st
                          message),
       file_(file),
       line_(line),
-      column_(column) {}
+      column_(column),
+      message_(message) {}
 
 }  // namespace kelmar

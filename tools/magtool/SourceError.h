@@ -16,11 +16,14 @@ class SourceError : public std::runtime_error {
   const std::string& File() const { return file_; }
   int Line() const { return line_; }
   int Column() const { return column_; }
+  // The message alone, without the place.
+  const std::string& Message() const { return message_; }
 
  private:
   std::string file_;
   int line_;
   int column_;
+  std::string message_;
 };
 
 }  // namespace kelmar

@@ -170,6 +170,57 @@ TEST_F(MagtoolCommand, UnpackRefusesToWriteThroughALink) {
   EXPECT_EQ(Names(dir_ / "out/sections"), std::vector<std::string>{"cover.txt"});
 }
 
+TEST_F(MagtoolCommand, CheckPassesTheSampleIssueAndFailsOnAnError) {
+  // The sample issue, both as its manifest and packed.
+  EXPECT_EQ(Run("check " + std::string(KELMAR_SAMPLE_MANIFEST)), 0);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(Run("check " + std::string(KELMAR_MAGAZINE_FILE)), 0);
+  EXPECT_EQ(stderr_, "");
+
+  Write(dir_ / "m/sections.list", "=Cover= c.txt\n=Matrix= c.txt\n=Goodbye= c.txt\n");
+  Write(dir_ / "m/c.txt", "@x1Fbad\n");
+  const std::string manifest = (dir_ / "m/sections.list").string();
+  EXPECT_EQ(Run("check " + manifest), 1);
+  EXPECT_EQ(stderr_.substr(0, stderr_.find('\n')),
+            (dir_ / "m/c.txt").string() + ":1:2: error: a small x: the reader shows \"@x1F\" as text; write \"@X1F\"");
+  EXPECT_EQ(Run("check --quiet " + manifest), 1);
+  EXPECT_EQ(stderr_, "");
+  // Warnings alone pass.
+  Write(dir_ / "m/c.txt", std::string(80, '-') + "\n");
+  Write(dir_ / "m/sections.list", "=Cover= c.txt\n=Matrix= m.txt\n=Goodbye= c.txt\n");
+  Write(dir_ / "m/m.txt", "\n");
+  EXPECT_EQ(Run("check " + manifest), 0);
+  EXPECT_NE(stderr_.find(": warning: "), std::string::npos) << stderr_;
+}
+
+TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFault) {
+  Write(dir_ / "k.dat", "=Cover=\r\n@X1Fhi\r\n=End=\r\n=Esc=\r\nok\r\na\x1B\r\n=End=\r\n"s);
+  const std::string magazine = (dir_ / "k.dat").string();
+  ASSERT_EQ(Run("export " + magazine + " =Cover= --to bin"), 0) << stderr_;
+  EXPECT_EQ(stdout_.size(), 160u);
+  EXPECT_EQ(stdout_.substr(0, 4), "h\x1Fi\x1F");
+  // A glyph that ANSI cannot hold: the place, and no file.
+  EXPECT_EQ(Run("export " + magazine + " =Esc= --to ans -o " + (dir_ / "esc.ans").string()), 1);
+  EXPECT_EQ(stderr_, magazine + ":6:2: =Esc= row 2: the glyph of byte 1Bh (\u2190) has no form in ANSI art\n");
+  EXPECT_FALSE(fs::exists(dir_ / "esc.ans"));
+  EXPECT_EQ(Run("export " + magazine + " --all --to ans -o " + (dir_ / "all").string()), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "all/cover.ans"));
+  ASSERT_EQ(Run("export " + magazine + " --all --to utf8 -o " + (dir_ / "all").string()), 0) << stderr_;
+  EXPECT_EQ(Names(dir_ / "all"), (std::vector<std::string>{"cover.txt", "esc.txt"}));
+  EXPECT_EQ(Read(dir_ / "all/cover.txt"), "hi\n");
+
+  Write(dir_ / "art.ans", "ok\r\n\x1B[2Jno");
+  EXPECT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 1);
+  EXPECT_EQ(stderr_, "magtool: " + (dir_ / "art.ans").string() +
+                         ": byte 4: \"ESC [2J\" is not taken: only colours, cursor moves within the line, and save "
+                         "and restore\n");
+  EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
+  Write(dir_ / "art.ans", "\x1B[1;31mred\x1B[0m\r\n");
+  ASSERT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 0) << stderr_;
+  EXPECT_EQ(Read(dir_ / "art.txt"), "@X0Cred\n");
+  EXPECT_NE(stderr_.find("=art= " + (dir_ / "art.txt").string()), std::string::npos) << stderr_;
+}
+
 TEST_F(MagtoolCommand, HelpAndUsage) {
   EXPECT_EQ(Run("--help"), 0);
   EXPECT_NE(stdout_.find("magtool pack"), std::string::npos);

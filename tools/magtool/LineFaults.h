@@ -1,0 +1,32 @@
+#pragma once
+// What one magazine line does that its author may not mean: colour codes the
+// reader reads otherwise, bytes that act instead of showing, text too wide
+// for the screen or too long for the reader's line.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelmar {
+
+enum class Severity { Warning, Error };
+
+struct LineFault {
+  int column;  // from 1: the byte where the fault starts
+  Severity severity;
+  std::string message;
+};
+
+// How the line is shown: in the pager (an article, the cover, the goodbye
+// screen) a line starts on a row of its own; painted (the menu's
+// background) a line of 80 visible characters leaves the next row blank.
+enum class LineUse { Paged, Painted };
+
+// The characters of a line that are not part of a colour code, walked as
+// the colour-code renderer walks them.
+std::string VisibleText(std::string_view line);
+
+// Every fault of the line, in column order. `line` is the line as it stands
+// in the magazine, before the reader cuts it at 255 characters.
+std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use);
+
+}  // namespace kelmar

@@ -1,0 +1,94 @@
+#include "tools/magtool/SectionPicture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Dac.h"
+#include "platform/window/TextModeRenderer.h"
+#include "platform/window/VgaFontFile.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr std::size_t kStride = static_cast<std::size_t>(kVgaWidth) * 3;
+
+// The picture of all rows, drawn one screen of 25 rows at a time by the
+// window's own renderer.
+std::vector<std::uint8_t> Draw(const SectionCells& cells) {
+  const VgaFont font = LoadVgaFont();
+  const int screens = (cells.rows + kScreenRows - 1) / kScreenRows;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(cells.rows) * kCellHeight * kStride);
+  TextScreen screen;
+  const Dac dac;
+  for (int i = 0; i < 16; ++i) screen.colours[static_cast<std::size_t>(i)] = To8bit(dac.TextColour(i));
+  for (int s = 0; s < screens; ++s) {
+    const int first = s * kScreenRows;
+    const int rows = std::min(kScreenRows, cells.rows - first);
+    screen.cells.fill(Cell{});
+    std::copy_n(cells.cells.begin() + static_cast<std::ptrdiff_t>(first) * kScreenColumns,
+                static_cast<std::ptrdiff_t>(rows) * kScreenColumns, screen.cells.begin());
+    const std::vector<std::uint8_t> picture = RenderTextMode(screen, false, font);
+    std::copy_n(picture.begin(), static_cast<std::size_t>(rows) * kCellHeight * kStride,
+                rgb.begin() + static_cast<std::ptrdiff_t>(first) * kCellHeight * static_cast<std::ptrdiff_t>(kStride));
+  }
+  return rgb;
+}
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+
+// libpng reports a failure by a long jump back into Encode, which holds
+// nothing that needs a destructor between its setjmp and the calls.
+bool EncodeInto(std::string& out, const std::uint8_t* rgb, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, Append, nullptr);
+  png_set_IHDR(png, info, kVgaWidth, static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<std::size_t>(y) * kStride);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string Encode(const std::vector<std::uint8_t>& rgb, int height) {
+  std::string out;
+  out.reserve(rgb.size() / 8);
+  if (!EncodeInto(out, rgb.data(), height)) throw std::runtime_error("libpng could not write the picture");
+  return out;
+}
+
+}  // namespace
+
+std::string CellsToPng(const SectionCells& cells, bool crt) {
+  std::vector<std::uint8_t> rgb = Draw(cells);
+  int height = cells.rows * kCellHeight;
+  if (crt) {
+    // 400 lines over a 4:3 tube: each line 540/400 as tall, nearest line.
+    const int stretched = height * 540 / 400;
+    std::vector<std::uint8_t> tall(static_cast<std::size_t>(stretched) * kStride);
+    for (int y = 0; y < stretched; ++y) {
+      const int from = y * 400 / 540;
+      std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(from) * static_cast<std::ptrdiff_t>(kStride), kStride,
+                  tall.begin() + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(kStride));
+    }
+    rgb = std::move(tall);
+    height = stretched;
+  }
+  return Encode(rgb, height);
+}
+
+}  // namespace kelmar
