@@ -11,6 +11,7 @@
 #include "platform/ScratchFile.h"
 #include "platform/window/CursorBlink.h"
 #include "platform/window/DisplayLoss.h"
+#include "platform/window/Screenshot.h"
 #include "platform/window/TextModeRenderer.h"
 #include "platform/window/WindowKeys.h"
 #include "platform/window/WindowProblem.h"
@@ -271,6 +272,9 @@ bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
         case WindowKey::Kind::kToggleFullScreen:
           if (!event.key.repeat) ToggleFullScreen();
           return false;
+        case WindowKey::Kind::kScreenshot:
+          if (!event.key.repeat) TakeScreenshot();
+          return false;
         case WindowKey::Kind::kText:
         case WindowKey::Kind::kIgnored: return false;
       }
@@ -286,6 +290,18 @@ bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
     }
     default:
       return false;
+  }
+}
+
+void WindowFrontEnd::TakeScreenshot() {
+  // The screen as the window shows it now, cursor and all; the reader's
+  // screen stays as it is, and a failure goes to the terminal behind.
+  const std::vector<std::uint8_t> picture =
+      RenderTextMode(wanted_, CursorOnAt(std::max<Milliseconds>(0, clock_.Now() - start_)), font_);
+  std::string error;
+  if (!SaveScreenshot(picture, ScreenshotDirectory(), error)) {
+    const std::string line = program_ + ": cannot save the screenshot: " + error + "\n";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
   }
 }
 

@@ -89,6 +89,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool Handle(const SDL_Event& event, Keyboard& keyboard);
   bool Poll(Keyboard& keyboard);
   void ToggleFullScreen();
+  void TakeScreenshot();
   bool PictureDue(Milliseconds t) const;
   void DrawIfDue();
   void Draw(Milliseconds t);

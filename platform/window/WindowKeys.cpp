@@ -85,6 +85,7 @@ WindowKey MapKeyDown(SDL_Keycode key, Uint16 modifiers) {
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
     return {WindowKey::Kind::kToggleFullScreen, {}};
   }
+  if (key == SDLK_F5 && ctrl && !alt && !shift) return {WindowKey::Kind::kScreenshot, {}};
   if (auto extended = ExtendedKeyOf(key, (modifiers & KMOD_NUM) != 0)) {
     return Key(ExtendedKeyStroke(*extended, {shift, alt, ctrl}));
   }

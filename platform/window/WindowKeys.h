@@ -25,6 +25,7 @@ struct WindowKey {
     kIgnored,           // nothing, and the text of this press is dropped
     kBreak,             // Ctrl+Pause: Ctrl-Break
     kToggleFullScreen,  // Alt+Enter: never reaches the reader
+    kScreenshot,        // Ctrl+F5: never reaches the reader
   } kind = Kind::kIgnored;
   KeyStroke key{};
   friend bool operator==(const WindowKey&, const WindowKey&) = default;

@@ -46,7 +46,8 @@ constexpr FolderRule kRules[] = {
     // It checks by the reader's own rules, draws sections as the reader
     // draws them, and pictures them as the window does.
     {"tools/magtool", "tools/magtool platform files/Line.h shell/MagazineFiles.h shell/MagazineContents.h "
-                      "shell/ArticleMenu.h screens platform/window/TextModeRenderer.h platform/window/VgaFontFile.h",
+                      "shell/ArticleMenu.h screens platform/window/TextModeRenderer.h platform/window/VgaFontFile.h "
+                      "platform/window/PngImage.h",
      false},
 };
 

@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "platform/window/CursorBlink.h"
 #include "platform/window/TextModeRenderer.h"
 #include "platform/window/WindowFrontEnd.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/window/OffscreenVideo.h"
 #include "tests/window/PixelChecks.h"
 
@@ -288,6 +293,55 @@ TEST_F(WindowFrontEndTest, KeysThatFindTheKeyboardFullAreDropped) {
   std::vector<KeyStroke> want(10, KeyStroke{'z', 0x2C});
   want.insert(want.end(), 5, KeyStroke{0, 0x50});
   EXPECT_EQ(got, want);
+}
+
+// The pixels of a PNG file, as 8-bit RGB.
+std::vector<std::uint8_t> PngPixels(const std::filesystem::path& file, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return pixels;
+}
+
+TEST_F(WindowFrontEndTest, CtrlF5SavesTheScreenAsNumberedPicturesAndTheReaderSeesNothing) {
+  testing::TempDirectory dir;
+  testing::ScopedEnvironment environment;
+  environment.Unset("XDG_PICTURES_DIR");
+  WindowFrontEnd& front = Open();
+  const VideoMemory video = SampleScreen();
+  const Dac dac;
+  front.Present(video, dac);
+  Wait(20);
+  const std::vector<std::uint8_t> shown = Expected(video, dac);
+  PushKey(SDLK_F5, KMOD_LCTRL);
+  Wait(1);
+  PushKey(SDLK_F5, KMOD_RCTRL);
+  Wait(1);
+  EXPECT_TRUE(keyboard_.Empty()) << "the screenshot key reached the reader";
+  for (const char* name : {"kelmar-001.png", "kelmar-002.png"}) {
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> pixels = PngPixels(name, width, height);
+    ASSERT_FALSE(pixels.empty()) << name;
+    EXPECT_EQ(width, kVgaWidth);
+    EXPECT_EQ(height, kVgaHeight);
+    EXPECT_EQ(pixels, shown) << name << " is not the screen as shown";
+  }
+  // Nothing else was written, and the next one goes where pictures go.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+  std::filesystem::create_directory("pictures");
+  environment.Set("XDG_PICTURES_DIR", (dir.Path() / "pictures").string());
+  PushKey(SDLK_F5, KMOD_LCTRL);
+  Wait(1);
+  EXPECT_TRUE(std::filesystem::exists("pictures/kelmar-001.png"));
+  // A Ctrl+F5 with Shift is the reader's key, as on the PC.
+  PushKey(SDLK_F5, KMOD_LCTRL | KMOD_LSHIFT);
+  Wait(1);
+  EXPECT_FALSE(keyboard_.Empty());
 }
 
 bool IsDevNull(int fd) {

@@ -46,6 +46,8 @@ TEST(WindowKeys, KeyPressesByTheBiosTables) {
       {SDLK_PAUSE, 0, Of(Kind::kIgnored)},
       {SDLK_RETURN, KMOD_LALT, Of(Kind::kToggleFullScreen)},
       {SDLK_KP_ENTER, KMOD_RALT, Of(Kind::kToggleFullScreen)},
+      {SDLK_F5, KMOD_LCTRL, Of(Kind::kScreenshot)},
+      {SDLK_F5, KMOD_RCTRL, Of(Kind::kScreenshot)},
   };
   for (const auto& c : cases) {
     const WindowKey got = MapKeyDown(c.key, c.modifiers);

@@ -1,13 +1,12 @@
 #include "tools/magtool/SectionPicture.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <csetjmp>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/Dac.h"
+#include "platform/window/PngImage.h"
 #include "platform/window/TextModeRenderer.h"
 #include "platform/window/VgaFontFile.h"
 
@@ -39,36 +38,10 @@ std::vector<std::uint8_t> Draw(const SectionCells& cells) {
   return rgb;
 }
 
-void Append(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), length);
-}
-
-// libpng reports a failure by a long jump back into Encode, which holds
-// nothing that needs a destructor between its setjmp and the calls.
-bool EncodeInto(std::string& out, const std::uint8_t* rgb, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, Append, nullptr);
-  png_set_IHDR(png, info, kVgaWidth, static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<std::size_t>(y) * kStride);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 std::string Encode(const std::vector<std::uint8_t>& rgb, int height) {
-  std::string out;
-  out.reserve(rgb.size() / 8);
-  if (!EncodeInto(out, rgb.data(), height)) throw std::runtime_error("libpng could not write the picture");
-  return out;
+  std::optional<std::string> png = EncodePng(rgb.data(), kVgaWidth, height);
+  if (!png) throw std::runtime_error("libpng could not write the picture");
+  return std::move(*png);
 }
 
 }  // namespace
