@@ -77,7 +77,9 @@ TEST(SectionFaults, EachFailureStopsWithItsReport) {
   for (const FaultCase& c : cases) {
     TempDirectory dir;
     WriteFile(kMagazineFileName, kMagazine);
-    if (::geteuid() == 0) ::chown(kMagazineFileName, 65534, 65534);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(kMagazineFileName, 65534, 65534), 0) << c.name;
+    }
     c.setup();
     auto result = RunProcess(c.argv);
     EXPECT_EQ(result.status, c.status) << c.name << ": " << result.output;
