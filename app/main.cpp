@@ -11,8 +11,14 @@
 #include "platform/sound/SoundMusicPlayer.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
+#if KELMAR_WINDOW
 #include "platform/window/WindowFrontEnd.h"
 #include "platform/window/WindowProblem.h"
+#else
+namespace kelmar {
+enum class WindowShape { kSquarePixels, kCrt };  // the window's shapes, refused below
+}
+#endif
 #include "shell/ProgramFlow.h"
 
 namespace {
@@ -39,6 +45,12 @@ int ReadInTerminal() {
 }
 
 int ReadInWindow(kelmar::WindowShape shape) {
+#if !KELMAR_WINDOW
+  // A terminal-only build: no window to show, as if there were no display.
+  (void)shape;
+  Write(STDERR_FILENO, kProgram + ": this kelmar is built for terminals only and has no window\n");
+  return 1;
+#else
   static kelmar::RealClock clock;
   kelmar::WindowOptions options;
   options.shape = shape;
@@ -51,6 +63,7 @@ int ReadInWindow(kelmar::WindowShape shape) {
     return 1;
   }
   Read(*front_end);
+#endif
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// magtool: builds the magazine file from its sources, and takes any magazine
+// kelmar-mag: builds the magazine file from its sources, and takes any magazine
 // file apart into sources again. The work is done in kelmar_magtool; this
 // file reads the command line and the files.
 #include <cerrno>
@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: magtool pack [--depfile FILE] MANIFEST OUT.dat\n"
-    "       magtool unpack IN.dat DIR\n"
+    "Usage: kelmar-mag pack [--depfile FILE] MANIFEST OUT.dat\n"
+    "       kelmar-mag unpack IN.dat DIR\n"
     "\n"
     "pack    builds the magazine file OUT.dat (code page 437, CR LF) from MANIFEST\n"
     "        and the section sources it names (UTF-8, LF), relative to MANIFEST.\n"
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     std::cerr << error.what() << "\n";  // file:line:column first, where editors look for it
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << "magtool: " << error.what() << "\n";
+    std::cerr << "kelmar-mag: " << error.what() << "\n";
     return 1;
   }
   return Usage(std::cerr, 2);

@@ -1,4 +1,4 @@
-// The magtool program as the build and a person run it.
+// The kelmar-mag program as the build and a person run it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -37,7 +37,7 @@ class MagtoolCommand : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs magtool with the arguments; returns its exit status, keeps stderr.
+  // Runs kelmar-mag with the arguments; returns its exit status, keeps stderr.
   int Run(const std::string& arguments) {
     std::string command = std::string(KELMAR_MAGTOOL) + " " + arguments + " >" +
                           (dir_ / "stdout").string() + " 2>" + (dir_ / "stderr").string();
@@ -82,7 +82,7 @@ TEST_F(MagtoolCommand, NonCp437SourceFailsWithItsPlaceAndLeavesNoMagazine) {
 
 TEST_F(MagtoolCommand, HelpAndUsage) {
   EXPECT_EQ(Run("--help"), 0);
-  EXPECT_NE(stdout_.find("magtool pack"), std::string::npos);
+  EXPECT_NE(stdout_.find("kelmar-mag pack"), std::string::npos);
   EXPECT_EQ(Run("pack only-one"), 2);
   EXPECT_NE(stderr_.find("Usage:"), std::string::npos);
   EXPECT_EQ(Run("unpack " + (dir_ / "missing.dat").string() + " " + dir_.string()), 1);
