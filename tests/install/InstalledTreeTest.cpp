@@ -40,12 +40,12 @@ fs::path Installed(const std::string& relative) {
   return fs::exists(plain) ? plain : fs::path(plain.string() + ".gz");
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) { return '\'' + path.string() + '\''; }
 
 TEST(InstalledTree, HoldsTheProgramsTheSampleThePagesAndTheDocumentsAndNothingElse) {
   ASSERT_TRUE(fs::is_directory(kTree)) << kTree;
   // Every file that must be there, and those that may (the README's
-  // pictures, a package's own changelog). The licence is LICENSE, or the
+  // pictures; in a package, CHANGELOG.md as changelog and its own changelog). The licence is LICENSE, or the
   // copyright file that a Debian package has in its place.
   const std::set<std::string> required = {
       "bin/kelmar", "bin/kelmar-mag", "share/kelmar/kelmar.dat",
@@ -53,17 +53,17 @@ TEST(InstalledTree, HoldsTheProgramsTheSampleThePagesAndTheDocumentsAndNothingEl
       "share/doc/kelmar/README.md", "share/doc/kelmar/CHANGELOG.md"};
   const std::set<std::string> licences = {"share/doc/kelmar/LICENSE", "share/doc/kelmar/copyright"};
   const std::set<std::string> allowed = {
-      "share/doc/kelmar/changelog", "share/doc/kelmar/docs/cover.png", "share/doc/kelmar/docs/menu.png",
+      "share/doc/kelmar/changelog", "share/doc/kelmar/changelog.Debian", "share/doc/kelmar/docs/cover.png", "share/doc/kelmar/docs/menu.png",
       "share/doc/kelmar/docs/article.png", "share/doc/kelmar/docs/window.png"};
   std::set<std::string> found;
   std::string unexpected;
   for (const auto& entry : fs::recursive_directory_iterator(kTree)) {
     if (entry.is_directory()) continue;
-    std::string name = fs::relative(entry.path(), kTree).string();
+    std::string name = entry.path().lexically_relative(kTree).string();
     if (name.ends_with(".gz")) name.resize(name.size() - 3);
     found.insert(name);
     if (!required.contains(name) && !licences.contains(name) && !allowed.contains(name)) {
-      unexpected += " " + name;
+      unexpected += ' ' + name;
     }
   }
   for (const std::string& name : required) EXPECT_TRUE(found.contains(name)) << name << " is missing";
@@ -88,7 +88,7 @@ TEST(InstalledTree, BothProgramsRunFromThere) {
 TEST(InstalledTree, ManualPagesRenderWithoutWarningsAndNameTheInstalledSample) {
   for (const char* page : {"share/man/man1/kelmar.1", "share/man/man1/kelmar-mag.1"}) {
     const fs::path file = Installed(page);
-    const std::string text = "gzip -dcf " + Quoted(file);
+    const std::string text = std::string("gzip -dcf ") + Quoted(file);
     const auto source = RunProcess({"sh", "-c", text});
     ASSERT_EQ(source.status, 0) << file;
     EXPECT_EQ(source.output.find("@VERSION@"), std::string::npos) << page;
