@@ -117,8 +117,8 @@ TEST(SectionFaults, NoFreeDescriptorsIsTooManyOpenFiles) {
   TempDirectory dir;
   WriteFile(kMagazineFileName, kMagazine);
   // The driver leaves room for the magazine only: the section file finds
-  // no descriptor left.
-  auto result = RunProcess({kDriver, "=A=", "--one-descriptor-left"});
+  // no descriptor left (nor would the leak check at exit, so it is off).
+  auto result = RunProcess({"env", "ASAN_OPTIONS=detect_leaks=0", kDriver, "=A=", "--one-descriptor-left"});
   EXPECT_EQ(result.status, 4) << result.output;
   EXPECT_TRUE(result.output.starts_with("Runtime error 004 at 0002:")) << result.output;
   EXPECT_EQ(ReadFile(kMagazineFileName), kMagazine);
