@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/BuildVersion.h"
+
 namespace kelmar {
 
 namespace {

@@ -17,8 +17,14 @@
 #include "platform/sound/SoundMusicPlayer.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
+#if KELMAR_WINDOW
 #include "platform/window/WindowFrontEnd.h"
 #include "platform/window/WindowProblem.h"
+#else
+namespace kelmar {
+enum class WindowShape { kSquarePixels, kCrt };  // the window's shapes, refused below
+}
+#endif
 #include "platform/ProgramEnd.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
@@ -83,6 +89,13 @@ int ReadInTerminal(const Run& run) {
 }
 
 int ReadInWindow(kelmar::WindowShape shape, const Run& run) {
+#if !KELMAR_WINDOW
+  // A terminal-only build: no window to show, as if there were no display.
+  (void)shape;
+  (void)run;
+  Write(STDERR_FILENO, kProgram + ": this kelmar is built for terminals only and has no window\n");
+  return 1;
+#else
   static kelmar::RealClock clock;
   kelmar::WindowOptions options;
   options.shape = shape;
@@ -96,6 +109,7 @@ int ReadInWindow(kelmar::WindowShape shape, const Run& run) {
     return 1;
   }
   Read(*front_end, run);
+#endif
 }
 
 }  // namespace

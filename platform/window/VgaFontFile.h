@@ -17,7 +17,7 @@
 
 namespace kelmar {
 
-inline constexpr const char* kVgaFontPath = "/usr/share/fonts/pc/Px_IBM_VGA9.ttf";
+inline constexpr const char* kVgaFontPath = KELMAR_FONT_FILE;
 
 // A glyph as the font file draws it: 16 rows of 9 dots, bit 8 the leftmost.
 using CellRows = std::array<std::uint16_t, kCellHeight>;

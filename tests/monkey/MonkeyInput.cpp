@@ -23,7 +23,7 @@ std::string ColourCode(Random& random) {
       code += static_cast<char>(random.Below(256));
       break;
     case 1:  // "@" and something else
-      code = "@";
+      code.resize(1);
       code += static_cast<char>(random.Below(256));
       break;
     default:

@@ -77,7 +77,9 @@ TEST(SectionFaults, EachFailureStopsWithItsReport) {
   for (const FaultCase& c : cases) {
     TempDirectory dir;
     WriteFile(kMagazineFileName, kMagazine);
-    if (::geteuid() == 0) ::chown(kMagazineFileName, 65534, 65534);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(kMagazineFileName, 65534, 65534), 0) << c.name;
+    }
     c.setup();
     auto result = RunProcess(c.argv);
     EXPECT_EQ(result.status, c.status) << c.name << ": " << result.output;
@@ -115,8 +117,7 @@ TEST(SectionFaults, NoFreeDescriptorsIsTooManyOpenFiles) {
   TempDirectory dir;
   WriteFile(kMagazineFileName, kMagazine);
   // The driver leaves room for the magazine only: the section file finds
-  // no descriptor left.
-  // LeakSanitizer needs a descriptor of its own at the end, and there is none.
+  // no descriptor left (nor would the leak check at exit, so it is off).
   auto result = RunProcess({"env", "ASAN_OPTIONS=detect_leaks=0", kDriver, "=A=", "--one-descriptor-left"});
   EXPECT_EQ(result.status, 4) << result.output;
   EXPECT_TRUE(result.output.starts_with("Runtime error 004 at 0002:")) << result.output;

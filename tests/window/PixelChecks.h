@@ -28,7 +28,7 @@ inline std::string DifferingCells(std::span<const std::uint8_t> left, int width,
           same = PixelAt(left, width, x0 + x, y0 + y) == PixelAt(right, kVgaWidth, x, y);
         }
       }
-      if (!same) differing += " " + std::to_string(column + 1) + "," + std::to_string(row + 1);
+      if (!same) differing += ' ' + std::to_string(column + 1) + ',' + std::to_string(row + 1);
     }
   }
   return differing;

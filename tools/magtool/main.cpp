@@ -1,4 +1,4 @@
-// magtool: builds the magazine file from its sources, and takes any magazine
+// kelmar-mag: builds the magazine file from its sources, and takes any magazine
 // file apart into sources again. The work is done in kelmar_magtool; this
 // file reads the command line and the files.
 #include <filesystem>
@@ -29,12 +29,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: magtool pack [--depfile FILE] MANIFEST OUT.dat\n"
-    "       magtool unpack IN.dat DIR\n"
-    "       magtool check [--quiet] FILE\n"
-    "       magtool import [--strict] ART [-o SOURCE.txt]\n"
-    "       magtool export MAGAZINE MARKER --to FORMAT [--page] [--crt] [-o FILE]\n"
-    "       magtool export MAGAZINE --all --to FORMAT -o DIR\n"
+    "Usage: kelmar-mag pack [--depfile FILE] MANIFEST OUT.dat\n"
+    "       kelmar-mag unpack IN.dat DIR\n"
+    "       kelmar-mag check [--quiet] FILE\n"
+    "       kelmar-mag import [--strict] ART [-o SOURCE.txt]\n"
+    "       kelmar-mag export MAGAZINE MARKER --to FORMAT [--page] [--crt] [-o FILE]\n"
+    "       kelmar-mag export MAGAZINE --all --to FORMAT -o DIR\n"
     "\n"
     "pack    builds the magazine file OUT.dat (code page 437, CR LF) from MANIFEST\n"
     "        and the section sources it names (UTF-8, LF), relative to MANIFEST.\n"
@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
     std::cerr << error.what() << "\n";  // file:line:column first, where editors look for it
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << "magtool: " << error.what() << "\n";
+    std::cerr << "kelmar-mag: " << error.what() << "\n";
     return 1;
   }
   return Usage(std::cerr, 2);

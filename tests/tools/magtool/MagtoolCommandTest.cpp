@@ -1,4 +1,4 @@
-// The magtool program as the build and a person run it.
+// The kelmar-mag program as the build and a person run it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,7 +40,7 @@ class MagtoolCommand : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs magtool with the arguments; returns its exit status, keeps stderr.
+  // Runs kelmar-mag with the arguments; returns its exit status, keeps stderr.
   // A run that blocks is ended after a while and fails.
   int Run(const std::string& arguments) {
     std::string command = "timeout 20 " + std::string(KELMAR_MAGTOOL) + " " + arguments + " >" +
@@ -157,7 +157,7 @@ TEST_F(MagtoolCommand, UnpackRefusesToWriteThroughALink) {
     fs::create_directories((dir_ / "out" / c.link).parent_path());
     fs::create_symlink(dir_ / "elsewhere" / c.target, dir_ / "out" / c.link);
     EXPECT_EQ(Run("unpack " + (dir_ / "in.dat").string() + " " + (dir_ / "out").string()), 1) << c.link;
-    EXPECT_EQ(stderr_, "magtool: " + (dir_ / "out" / c.link).string() + " is " + c.kind + "\n");
+    EXPECT_EQ(stderr_, "kelmar-mag: " + (dir_ / "out" / c.link).string() + " is " + c.kind + "\n");
     EXPECT_EQ(Read(dir_ / "elsewhere/victim"), "keep me") << c.link;
     EXPECT_EQ(Names(dir_ / "elsewhere"), std::vector<std::string>{"victim"}) << c.link;
   }
@@ -211,7 +211,7 @@ TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFau
 
   Write(dir_ / "art.ans", "ok\r\n\x1B[2Jno");
   EXPECT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 1);
-  EXPECT_EQ(stderr_, "magtool: " + (dir_ / "art.ans").string() +
+  EXPECT_EQ(stderr_, "kelmar-mag: " + (dir_ / "art.ans").string() +
                          ": byte 4: \"ESC [2J\" is not taken: only colours, cursor moves within the line, and save "
                          "and restore\n");
   EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
@@ -223,7 +223,7 @@ TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFau
 
 TEST_F(MagtoolCommand, HelpAndUsage) {
   EXPECT_EQ(Run("--help"), 0);
-  EXPECT_NE(stdout_.find("magtool pack"), std::string::npos);
+  EXPECT_NE(stdout_.find("kelmar-mag pack"), std::string::npos);
   EXPECT_EQ(Run("pack only-one"), 2);
   EXPECT_NE(stderr_.find("Usage:"), std::string::npos);
   EXPECT_EQ(Run("unpack " + (dir_ / "missing.dat").string() + " " + dir_.string()), 1);

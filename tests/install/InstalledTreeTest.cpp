@@ -1,0 +1,135 @@
+// The installed tree, as cmake --install or the Debian package leaves it:
+// the files it holds and nothing else, the programs run from there, the
+// manual pages render, and the installed reader reads the installed sample
+// in a pseudo-terminal. The tree is ROOT/PREFIX; the build's own DESTDIR
+// install unless KELMAR_INSTALL_ROOT and KELMAR_INSTALL_PREFIX say another.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/terminal/PtySession.h"
+
+namespace kelmar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::RunProcess;
+using testing::TempDirectory;
+
+std::string Setting(const char* name, const char* built_in) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : built_in;
+}
+
+// Where the tree was installed for (the paths its pages name), and where it is.
+const std::string kPrefix = Setting("KELMAR_INSTALL_PREFIX", KELMAR_INSTALL_PREFIX);
+const fs::path kTree = fs::path(Setting("KELMAR_INSTALL_ROOT", KELMAR_INSTALL_ROOT)) / fs::path(kPrefix).relative_path();
+
+// A file as installed, with or without the .gz that a package compresses it by.
+fs::path Installed(const std::string& relative) {
+  const fs::path plain = kTree / relative;
+  return fs::exists(plain) ? plain : fs::path(plain.string() + ".gz");
+}
+
+std::string Quoted(const fs::path& path) { return '\'' + path.string() + '\''; }
+
+TEST(InstalledTree, HoldsTheProgramsTheSampleThePagesAndTheDocumentsAndNothingElse) {
+  ASSERT_TRUE(fs::is_directory(kTree)) << kTree;
+  // Every file that must be there, and those that may (the README's
+  // pictures; in a package, CHANGELOG.md as changelog and its own changelog). The licence is LICENSE, or the
+  // copyright file that a Debian package has in its place.
+  const std::set<std::string> required = {
+      "bin/kelmar", "bin/kelmar-mag", "share/kelmar/kelmar.dat",
+      "share/man/man1/kelmar.1", "share/man/man1/kelmar-mag.1",
+      "share/doc/kelmar/README.md", "share/doc/kelmar/CHANGELOG.md"};
+  const std::set<std::string> licences = {"share/doc/kelmar/LICENSE", "share/doc/kelmar/copyright"};
+  const std::set<std::string> allowed = {
+      "share/doc/kelmar/changelog", "share/doc/kelmar/changelog.Debian", "share/doc/kelmar/docs/cover.png", "share/doc/kelmar/docs/menu.png",
+      "share/doc/kelmar/docs/article.png", "share/doc/kelmar/docs/window.png", "share/doc/kelmar/docs/web.png",
+      "share/doc/kelmar/docs/authoring.md"};
+  std::set<std::string> found;
+  std::string unexpected;
+  for (const auto& entry : fs::recursive_directory_iterator(kTree)) {
+    if (entry.is_directory()) continue;
+    std::string name = entry.path().lexically_relative(kTree).string();
+    if (name.ends_with(".gz")) name.resize(name.size() - 3);
+    found.insert(name);
+    if (!required.contains(name) && !licences.contains(name) && !allowed.contains(name)) {
+      unexpected += ' ' + name;
+    }
+  }
+  for (const std::string& name : required) EXPECT_TRUE(found.contains(name)) << name << " is missing";
+  EXPECT_TRUE(std::ranges::any_of(licences, [&](const std::string& name) { return found.contains(name); }))
+      << "no licence";
+  EXPECT_EQ(unexpected, "") << "installed beside the programs and their files";
+  for (const char* program : {"bin/kelmar", "bin/kelmar-mag"}) {
+    EXPECT_NE(fs::status(kTree / program).permissions() & fs::perms::others_exec, fs::perms::none) << program;
+  }
+}
+
+TEST(InstalledTree, BothProgramsRunFromThere) {
+  const auto version = RunProcess({(kTree / "bin/kelmar").string(), "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.output.starts_with("kelmar " KELMAR_PROJECT_VERSION)) << version.output;
+  EXPECT_TRUE(version.output.ends_with("\n")) << version.output;
+  const auto help = RunProcess({(kTree / "bin/kelmar-mag").string(), "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("kelmar-mag pack"), std::string::npos) << help.output;
+}
+
+TEST(InstalledTree, ManualPagesRenderWithoutWarningsAndNameTheInstalledSample) {
+  for (const char* page : {"share/man/man1/kelmar.1", "share/man/man1/kelmar-mag.1"}) {
+    const fs::path file = Installed(page);
+    const std::string text = std::string("gzip -dcf ") + Quoted(file);
+    const auto source = RunProcess({"sh", "-c", text});
+    ASSERT_EQ(source.status, 0) << file;
+    EXPECT_EQ(source.output.find("@VERSION@"), std::string::npos) << page;
+    EXPECT_EQ(source.output.find("@DATADIR@"), std::string::npos) << page;
+    EXPECT_NE(source.output.find(kPrefix + "/share/kelmar"), std::string::npos) << page;
+    // Every warning of groff, for the devices man uses in UTF-8 and in ASCII.
+    for (const char* device : {"utf8", "ascii"}) {
+      const auto render = RunProcess({"sh", "-c", text + " | groff -ww -z -man -T" + device + " 2>&1"});
+      EXPECT_EQ(render.status, 0) << page;
+      EXPECT_EQ(render.output, "") << page << " on " << device;
+    }
+  }
+}
+
+bool ScreenShows(PtySession& session, const std::string& text) {
+  for (int row = 1; row <= session.Screen().Rows(); ++row) {
+    if (session.Screen().RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(InstalledTree, TheReaderReadsTheInstalledSampleInATerminal) {
+  TempDirectory dir;
+  fs::copy_file(kTree / "share/kelmar/kelmar.dat", "kelmar.dat");
+  PtyOptions options;
+  options.rows = 25;
+  options.columns = 80;
+  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"};
+  PtySession session({(kTree / "bin/kelmar").string()}, options);
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  session.Send("\r");
+  const testing::PtyExit exit = session.WaitForExit();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_FALSE(fs::exists("$$$$$$$$.$$$"));
+}
+
+}  // namespace
+}  // namespace kelmar
