@@ -28,7 +28,6 @@ using testing::TempDirectory;
 
 const std::string kReader = KELMAR_READER;
 const std::string kMagazine = KELMAR_MAGAZINE;
-constexpr char kSectionFileName[] = "$$$$$$$$.$$$";
 
 bool ScreenShows(PtySession& session, const std::string& text) {
   for (int row = 1; row <= session.Screen().Rows(); ++row) {

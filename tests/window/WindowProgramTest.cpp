@@ -146,7 +146,8 @@ TEST(WindowProgram, LosingTheDisplayRunsTheRestoreStepsAndEndsWithStatus1) {
   for (int i = 0; i < 100 && display.find('\n') == std::string::npos; ++i) ReadSome(display_fds[0], display, 100);
   ::close(display_fds[0]);
   ASSERT_NE(display.find('\n'), std::string::npos) << "Xvfb named no display";
-  display = ":" + display.substr(0, display.find('\n'));
+  display.resize(display.find('\n'));
+  display.insert(display.begin(), ':');
 
   int err_fds[2];
   ASSERT_EQ(::pipe(err_fds), 0);

@@ -14,7 +14,12 @@ bool IsBackgroundDigit(char c) { return c >= '0' && c <= '7'; }
 bool IsForegroundDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 bool IsHexDigit(char c) { return IsForegroundDigit(c) || (c >= 'a' && c <= 'f'); }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  out += text;
+  out += '"';
+  return out;
+}
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -43,9 +48,13 @@ void CodeFaults(std::string_view line, std::size_t i, std::vector<LineFault>& fa
   }
   if (!IsForegroundDigit(foreground)) {
     std::string hint = foreground >= 'a' && foreground <= 'f' ? "; write " + Quoted(Upper(code)) : "";
-    faults.push_back({column + 3, Severity::Error,
-                      "'" + std::string(1, foreground) + "' is no foreground digit (0-9, A-F in capitals): " +
-                          Quoted(code) + " keeps the foreground it found" + hint});
+    std::string message = "'";
+    message += foreground;
+    message += "' is no foreground digit (0-9, A-F in capitals): ";
+    message += Quoted(code);
+    message += " keeps the foreground it found";
+    message += hint;
+    faults.push_back({column + 3, Severity::Error, message});
   }
 }
 

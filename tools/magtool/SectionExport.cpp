@@ -36,8 +36,11 @@ std::string Sgr(std::uint8_t attribute) {
   const int foreground = ForegroundOf(attribute);
   std::string out = "\x1B[0;";
   if (foreground >= 8) out += "1;";
-  out += "3" + std::to_string(kAnsiColourOfPc[foreground & 7]) + ";4" +
-         std::to_string(kAnsiColourOfPc[BackgroundOf(attribute)]) + "m";
+  out += '3';
+  out += std::to_string(kAnsiColourOfPc[foreground & 7]);
+  out += ";4";
+  out += std::to_string(kAnsiColourOfPc[BackgroundOf(attribute)]);
+  out += 'm';
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/TempDirectory.h"
 #include "tools/magtool/SectionExport.h"
 #include "tools/magtool/SectionPicture.h"
 
@@ -54,10 +55,9 @@ bool SharedShape(std::uint8_t glyph) {
   return glyph == 0x00 || glyph == ' ' || glyph == 0xFF || (glyph >= 0xB0 && glyph <= 0xDF);
 }
 
-// ansilove's picture of the art, from a file with the given extension.
-Picture Ansilove(const std::string& art, const std::string& extension) {
-  const fs::path dir = fs::path(testing::TempDir()) / "ansilove-oracle";
-  fs::create_directories(dir);
+// ansilove's picture of the art, from a file with the given extension, in
+// the directory.
+Picture Ansilove(const fs::path& dir, const std::string& art, const std::string& extension) {
   const fs::path in = dir / ("art" + extension), out = dir / "art.png";
   std::ofstream(in, std::ios::binary) << art;
   fs::remove(out);
@@ -108,12 +108,13 @@ std::string Disagreement(const SectionCells& cells, const Picture& ours, const P
 TEST(AnsiloveOracle, DrawsOurAnsiAndPcBoardArtInOurColoursAndShapes) {
   if (std::system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "ansilove is not installed";
   const std::string magazine = ReadFile(KELMAR_MAGAZINE_FILE);
+  kelmar::testing::TempDirectory dir;
   for (const std::string& marker : SectionMarkers(magazine)) {
     const SectionCells cells = WithoutBlankRowsBelow(TallSectionCells(*SectionLines(magazine, marker)));
     if (cells.rows == 0) continue;
     const Picture ours = Decode(CellsToPng(cells, false));
-    EXPECT_EQ(Disagreement(cells, ours, Ansilove(CellsToAnsi(cells, marker), ".ans")), "") << marker << " .ans";
-    EXPECT_EQ(Disagreement(cells, ours, Ansilove(CellsToPcb(cells), ".pcb"), true), "") << marker << " .pcb";
+    EXPECT_EQ(Disagreement(cells, ours, Ansilove(dir.Path(), CellsToAnsi(cells, marker), ".ans")), "") << marker << " .ans";
+    EXPECT_EQ(Disagreement(cells, ours, Ansilove(dir.Path(), CellsToPcb(cells), ".pcb"), true), "") << marker << " .pcb";
   }
 }
 

@@ -1,5 +1,6 @@
 // The kelmar-mag program as the build and a person run it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -32,11 +33,12 @@ void Write(const fs::path& path, const std::string& bytes) {
 
 class MagtoolCommand : public testing::Test {
  protected:
+  // A directory of the test's own, so that two runs of the suite at once
+  // never share one.
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("magtool-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    std::string pattern = (fs::path(testing::TempDir()) / "kelmar-mag-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
   }
   void TearDown() override { fs::remove_all(dir_); }
 
