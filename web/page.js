@@ -64,6 +64,7 @@
   const kLeadFrames = Math.round(kMusicRate * 0.4);   // rendered ahead of the audio thread
   const kRingFrames = kMusicRate;                     // room for the lead and a block more
   const kReportFrames = 4096;                         // the audio thread reports this often
+  const kPumpFrames = 3 * kReportFrames;              // rendered at most at a time, so a fade keeps its pace
 
   // Interleaved 16-bit stereo in, one float array per side out.
   class SampleRing {
@@ -177,7 +178,7 @@
   function pump() {
     if (!sound.send || sound.muted || !sound.tune || !reader || reader.kelmarEnded) return;
     const ahead = sound.counts.queued + (sound.sent - sound.counts.received);
-    if (ahead < kLeadFrames) reader.ccall('kelmar_music_render', null, ['number'], [kLeadFrames - ahead]);
+    if (ahead < kLeadFrames) reader.ccall('kelmar_music_render', null, ['number'], [Math.min(kPumpFrames, kLeadFrames - ahead)]);
   }
 
   function samples(block) {
