@@ -1,5 +1,6 @@
-// kelmar on a web page: the reader in the page's canvas. The page writes
-// the magazine into the memory file system before the program starts.
+// kelmar on a web page: the reader in the page's canvas, its music through
+// the page's audio. The page writes the magazine into the memory file
+// system before the program starts.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/MusicPlayer.h"
 #include "platform/ProgramEnd.h"
 #include "platform/web/WebFrontEnd.h"
+#include "platform/web/WebMusicPlayer.h"
 #include "shell/ProgramFlow.h"
 
 namespace {
@@ -36,5 +38,5 @@ int main() {
   static kelmar::RealClock clock;
   static kelmar::WebFrontEnd front_end(clock);
   static kelmar::Machine machine(front_end);
-  kelmar::RunReader(machine, [] { return std::make_unique<kelmar::SilentMusicPlayer>(); });
+  kelmar::RunReader(machine, [] { return std::make_unique<kelmar::WebMusicPlayer>(); });
 }

@@ -56,6 +56,200 @@
   let reader = null;
   let magazine = null;  // {bytes, name} or {problem, name}
 
+  // The music. The reader's player renders its tune at the OPL's own rate
+  // when the page asks; the page keeps the audio thread's ring a little
+  // ahead of what it plays. Sound starts at the first key or click (the
+  // browser's rule); ?mute or the button keeps it off.
+  const kMusicRate = 49716;
+  const kLeadFrames = Math.round(kMusicRate * 0.4);   // rendered ahead of the audio thread
+  const kRingFrames = kMusicRate;                     // room for the lead and a block more
+  const kReportFrames = 4096;                         // the audio thread reports this often
+  const kPumpFrames = 3 * kReportFrames;              // rendered at most at a time, so a fade keeps its pace
+
+  // Interleaved 16-bit stereo in, one float array per side out.
+  class SampleRing {
+    constructor(frames) {
+      this.left = new Float32Array(frames);
+      this.right = new Float32Array(frames);
+      this.read = 0;
+      this.count = 0;
+    }
+    push(samples) {
+      const size = this.left.length;
+      const frames = Math.min(samples.length >> 1, size - this.count);
+      for (let i = 0, at = (this.read + this.count) % size; i < frames; ++i, at = (at + 1) % size) {
+        this.left[at] = samples[2 * i] / 32768;
+        this.right[at] = samples[2 * i + 1] / 32768;
+      }
+      this.count += frames;
+    }
+    pull(left, right) {
+      const size = this.left.length;
+      const frames = Math.min(left.length, this.count);
+      for (let i = 0; i < frames; ++i, this.read = (this.read + 1) % size) {
+        left[i] = this.left[this.read];
+        right[i] = this.right[this.read];
+      }
+      left.fill(0, frames);
+      right.fill(0, frames);
+      this.count -= frames;
+      return frames;
+    }
+    clear() { this.read = 0; this.count = 0; }
+  }
+
+  // The audio thread's side: plays the ring, counts the frames it played
+  // and the times it ran dry while a tune was on, and reports them with what
+  // it holds. A message is a block of samples or 'stop' (empty the ring).
+  class MusicOutput {
+    constructor(ringFrames, reportFrames, report) {
+      this.ring = new SampleRing(ringFrames);
+      this.reportFrames = reportFrames;
+      this.report = report;
+      this.on = false;
+      this.counts = { received: 0, played: 0, underruns: 0, queued: 0 };
+      this.sinceReport = 0;
+    }
+    receive(message) {
+      if (message === 'stop') {
+        this.ring.clear();
+        this.on = false;
+        return;
+      }
+      this.ring.push(message);
+      this.counts.received += message.length >> 1;
+      this.on = true;
+    }
+    play(left, right) {
+      const frames = this.ring.pull(left, right);
+      if (!this.on) return;
+      this.counts.played += frames;
+      if (frames < left.length) ++this.counts.underruns;
+      this.sinceReport += left.length;
+      if (this.sinceReport >= this.reportFrames) {
+        this.sinceReport = 0;
+        this.counts.queued = this.ring.count;
+        this.report({ ...this.counts });
+      }
+    }
+  }
+
+  const kWorklet = `${SampleRing}\n${MusicOutput}\n` +
+    'registerProcessor("kelmar-music", class extends AudioWorkletProcessor {' +
+    '  constructor(options) {' +
+    '    super();' +
+    '    const { ringFrames, reportFrames } = options.processorOptions;' +
+    '    this.output = new MusicOutput(ringFrames, reportFrames, (counts) => this.port.postMessage(counts));' +
+    '    this.port.onmessage = (event) => this.output.receive(event.data);' +
+    '  }' +
+    '  process(inputs, outputs) {' +
+    '    const [left, right] = outputs[0];' +
+    '    this.output.play(left, right || left);' +
+    '    return true;' +
+    '  }' +
+    '});';
+
+  // What the page knows of the sound; window.kelmarSound shows it.
+  const sound = {
+    muted: params.has('mute'),
+    tune: false,        // the reader's tune is on
+    context: null,
+    send: null,         // hands a message to the audio thread
+    sent: 0,            // frames sent since the audio started
+    counts: { received: 0, played: 0, underruns: 0, queued: 0 },
+    api: 'none',        // 'worklet' or 'script processor'
+  };
+  window.kelmarSound = sound;
+
+  function showSound() {
+    const running = sound.context && sound.context.state === 'running';
+    $('sound').textContent = sound.muted ? 'Sound is off.' :
+      running ? '' : sound.failed ? `No sound: ${sound.failed}.` : 'Sound starts at the first key or click.';
+    $('mute').textContent = sound.muted ? 'Sound on' : 'Mute';
+  }
+
+  function heard(counts) {
+    sound.counts = counts;
+    pump();
+  }
+
+  // Keeps the ring the lead ahead: the frames the audio thread holds and
+  // those on their way to it.
+  function pump() {
+    if (!sound.send || sound.muted || !sound.tune || !reader || reader.kelmarEnded) return;
+    const ahead = sound.counts.queued + (sound.sent - sound.counts.received);
+    if (ahead < kLeadFrames) reader.ccall('kelmar_music_render', null, ['number'], [Math.min(kPumpFrames, kLeadFrames - ahead)]);
+  }
+
+  function samples(block) {
+    if (!sound.send) return;
+    sound.sent += block.length >> 1;
+    sound.send(block, [block.buffer]);
+  }
+
+  function stopSound() {
+    if (sound.send) sound.send('stop');
+    sound.counts.queued = 0;
+    sound.counts.received = sound.sent;
+  }
+
+  async function openSound() {
+    if (sound.context || sound.muted) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) {
+      sound.failed = 'this browser has no Web Audio';
+      showSound();
+      return;
+    }
+    sound.context = new Context({ sampleRate: kMusicRate });
+    sound.context.addEventListener('statechange', showSound);
+    if (sound.context.audioWorklet) {
+      const url = URL.createObjectURL(new Blob([kWorklet], { type: 'text/javascript' }));
+      await sound.context.audioWorklet.addModule(url);
+      URL.revokeObjectURL(url);
+      const node = new AudioWorkletNode(sound.context, 'kelmar-music', {
+        numberOfInputs: 0, outputChannelCount: [2],
+        processorOptions: { ringFrames: kRingFrames, reportFrames: kReportFrames } });
+      node.port.onmessage = (event) => heard(event.data);
+      node.connect(sound.context.destination);
+      sound.send = (message, transfer) => node.port.postMessage(message, transfer || []);
+      sound.api = 'worklet';
+    } else {
+      // Where there is no worklet, the page's own thread plays the ring.
+      const output = new MusicOutput(kRingFrames, kReportFrames, heard);
+      const node = sound.context.createScriptProcessor(2048, 0, 2);
+      node.onaudioprocess = (event) =>
+        output.play(event.outputBuffer.getChannelData(0), event.outputBuffer.getChannelData(1));
+      node.connect(sound.context.destination);
+      sound.send = (message) => output.receive(message);
+      sound.api = 'script processor';
+    }
+    showSound();
+    pump();
+  }
+
+  // The first key or click is the gesture the browser waits for.
+  function gesture() {
+    if (sound.muted) return;
+    if (!sound.context) openSound().catch((problem) => { sound.failed = String(problem.message || problem); showSound(); });
+    else if (sound.context.state === 'suspended') sound.context.resume();
+  }
+  document.addEventListener('keydown', gesture, true);
+  document.addEventListener('pointerdown', gesture, true);
+
+  $('mute').addEventListener('click', () => {
+    sound.muted = !sound.muted;
+    if (sound.muted) {
+      if (sound.context) sound.context.suspend();
+    } else {
+      gesture();
+      pump();
+    }
+    showSound();
+    canvas.focus();
+  });
+  showSound();
+
   function show(pixels, width, height) {
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
   }
@@ -106,6 +300,8 @@
   // The program's settings object becomes its Module: the reader in use.
   function start() {
     if (reader) reader.kelmarAbandoned = true;
+    sound.tune = false;
+    stopSound();
     $('problem').hidden = true;
     $('ended').hidden = true;
     document.body.dataset.state = 'starting';
@@ -120,11 +316,24 @@
         said.push(line);
         console.warn(line);
       },
+      // The player's tune starts and stops; its samples come in blocks.
+      kelmarMusic: (on) => {
+        if (reader !== settings) return;
+        sound.tune = Boolean(on);
+        if (!sound.tune) stopSound();
+        // The reader is running: it is asked for samples once it waits.
+        else queueMicrotask(pump);
+      },
+      kelmarMusicSamples: (block) => { if (reader === settings) samples(block); },
       preRun: [(module) => {
         if (magazine && magazine.bytes) module.FS.writeFile('/kelmar.dat', magazine.bytes);
       }],
       onExit: (code) => {
         settings.kelmarEnded = true;
+        if (reader === settings) {
+          sound.tune = false;
+          stopSound();
+        }
         if (reader === settings) ended(code, lines, said);
       },
     };

@@ -1,8 +1,9 @@
 // The browser edition's figures, measured in headless Chromium on the page
 // as a plain static server gives it: what the page transfers (gzip), its
 // first frame after the load event, the reader's CPU while idle in the
-// menu, and how long the menu's fade takes. Prints one line per figure
-// with its verdict; ends non-zero when a goal is missed.
+// menu (with its tune, and muted), and how long the menu's fade takes.
+// Prints one line per figure with its verdict; ends non-zero when a goal
+// is missed.
 // Environment: KELMAR_SITE, KELMAR_CHROMIUM, PUPPETEER (as tests/web/run).
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -51,11 +52,16 @@ try {
   });
   await page.goto(`http://127.0.0.1:${port}/`, { waitUntil: 'load' });
   await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 30000 });
-  // The cover's fade is over when frames come no faster than the cursor blinks.
-  await page.waitForFunction(() => {
+  // A fade is over when frames come no faster than the cursor blinks (every
+  // 114 ms; a fade draws every 10 ms): the last few more than 90 ms apart.
+  const settled = (after) => page.waitForFunction((count) => {
     const drawn = window.kelmarDrawn;
-    return drawn.length > 10 && performance.now() - drawn[drawn.length - 1] > 150;
-  }, { timeout: 30000, polling: 100 });
+    const n = drawn.length;
+    if (n < count + 4) return false;
+    const times = [...drawn.slice(n - 3), performance.now()];
+    return times.every((t, i) => i === 0 || t - times[i - 1] > 90);
+  }, { timeout: 30000, polling: 50 }, after);
+  await settled(10);
 
   const files = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
   const names = ['index.html', ...files.map((url) => basename(new URL(url).pathname))];
@@ -79,10 +85,7 @@ try {
   // (level 0) to the last frame of the run.
   const pressed = await page.evaluate(() => window.kelmarDrawn.length);
   await page.keyboard.press('Enter');
-  await page.waitForFunction((count) => {
-    const drawn = window.kelmarDrawn;
-    return drawn.length > count + 20 && performance.now() - drawn[drawn.length - 1] > 150;
-  }, { timeout: 30000, polling: 100 }, pressed);
+  await settled(pressed + 20);
   const [drawn, black] = await page.evaluate(() => [window.kelmarDrawn, window.kelmarBlack]);
   let last = pressed;
   while (last + 1 < drawn.length && drawn[last + 1] - drawn[last] <= 60) ++last;
@@ -92,13 +95,25 @@ try {
   console.log(`  the menu's fade-in: its last level shown ${fade.toFixed(0)} ms after level 0, ` +
               `${last - dark + 1} frames drawn (goal 640 ms +- 5%: ${verdict(Math.abs(fade - 640) <= 32)})`);
 
-  // Idle in the menu: the page's main thread busy over five seconds.
-  const before = await page.metrics();
-  const wall = Date.now();
-  await new Promise((resolve) => setTimeout(resolve, 5000));
-  const after = await page.metrics();
-  const busy = (after.TaskDuration - before.TaskDuration) / ((Date.now() - wall) / 1000);
-  console.log(`  idle in the menu: ${(busy * 100).toFixed(2)}% of a core (goal < 2%: ${verdict(busy < 0.02)})`);
+  // Idle in the menu: the page's main thread busy over five seconds, with
+  // the tune playing (Enter was the key that starts the sound), then muted.
+  const idle = async () => {
+    const before = await page.metrics();
+    const wall = Date.now();
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    const after = await page.metrics();
+    return (after.TaskDuration - before.TaskDuration) / ((Date.now() - wall) / 1000);
+  };
+  const playing = await page.evaluate(() => window.kelmarSound.tune && window.kelmarSound.context.state === 'running');
+  const busy = await idle();
+  const counts = await page.evaluate(() => window.kelmarSound.counts);
+  console.log(`  idle in the menu, its tune playing: ${(busy * 100).toFixed(2)}% of a core, ` +
+              `${(counts.played / 49716).toFixed(1)} s played, ${counts.underruns} underruns ` +
+              `(goal < 2%: ${verdict(playing && busy < 0.02)})`);
+  await page.click('#mute');
+  const quiet = await idle();
+  console.log(`  idle in the menu, muted: ${(quiet * 100).toFixed(2)}% of a core (the tune's render and delivery: ` +
+              `${((busy - quiet) * 100).toFixed(2)}%)`);
 } finally {
   await browser.close();
   server.kill();

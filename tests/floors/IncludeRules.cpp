@@ -31,11 +31,12 @@ constexpr FolderRule kRules[] = {
     {"platform/sound", "platform/sound platform tunes", true},
     {"platform/terminal", "platform/terminal platform", true},
     {"platform/window", "platform/window platform", true},
-    // The web page draws with the window's text-mode picture and its font.
+    // The web page draws with the window's text-mode picture and its font,
+    // and plays the sound's renderer over AdPlug compiled for the page.
     {"platform/web", "platform/web platform platform/window/CursorBlink.h "
                      "platform/window/TextModeRenderer.h platform/window/TextScreen.h "
-                     "platform/window/VgaFont.h",
-     false},
+                     "platform/window/VgaFont.h platform/sound/HscRenderer.h",
+     true},
     // Beside the floors: the module format and the tunes need nothing.
     {"tunes", "tunes", false},
     // The tune builder; hsc-render plays through the player's render step.

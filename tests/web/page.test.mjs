@@ -1,13 +1,14 @@
 // The browser edition in headless Chromium: the page as served by a plain
 // static server, keys typed into it, the canvas read back and held against
 // the frames the native reader shows for the same keys (tests/web/run makes
-// them with web-reference-frames). Environment: KELMAR_SITE (the built
+// them with web-reference-frames), and the sound it sends to the audio
+// thread held against the native player's render (hsc-render). Environment: KELMAR_SITE (the built
 // site), KELMAR_REFERENCES (a folder with one subfolder per key script),
 // KELMAR_CHROMIUM (the browser), PUPPETEER (puppeteer-core's folder).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
@@ -73,9 +74,11 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-// A fresh page whose every drawn frame is hashed into window.kelmarFrames.
-async function openPage(query = '') {
+// A fresh page whose every drawn frame is hashed into window.kelmarFrames;
+// prepare runs in the page before its own scripts.
+async function openPage(query = '', prepare = null) {
   const page = await browser.newPage();
+  if (prepare) await page.evaluateOnNewDocument(prepare);
   await page.evaluateOnNewDocument(() => {
     window.kelmarFrames = [];
     const put = CanvasRenderingContext2D.prototype.putImageData;
@@ -187,6 +190,102 @@ test('a ?mag= file that is not there ends the reader with the report and a line 
     assert.match(words, /^kelmar: cannot read kelmar\.dat in \/: No such file or directory/);
     assert.match(words, /no-such-issue\.dat: HTTP 404/);
     assert.equal(await page.$eval('#problem', (e) => e.hidden), false);
+  } finally {
+    await page.close();
+  }
+});
+
+const kMusicRate = 49716;
+
+// The first second of each tune as the native player renders it
+// (interleaved 16-bit stereo after the 44 bytes of a WAV header).
+function nativeTunes() {
+  const folder = join(references, 'tunes');
+  return readdirSync(folder).filter((name) => name.endsWith('.wav')).map((name) => {
+    const bytes = readFileSync(join(folder, name));
+    return { name, samples: new Int16Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + bytes.length)) };
+  });
+}
+
+// Counts the audio contexts the page makes, and keeps a copy of the first
+// second of samples it sends to the audio thread.
+function watchAudio(seconds) {
+  window.kelmarContexts = 0;
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      ++window.kelmarContexts;
+    }
+  };
+  window.kelmarSent = [];
+  let kept = 0;
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (message, ...rest) {
+    if (message instanceof Int16Array && kept < seconds) {
+      window.kelmarSent.push(...message.subarray(0, seconds - kept));
+      kept += Math.min(message.length, seconds - kept);
+    }
+    return post.call(this, message, ...rest);
+  };
+}
+
+const soundState = (page) => page.evaluate(() => ({
+  contexts: window.kelmarContexts,
+  said: document.getElementById('sound').textContent,
+  button: document.getElementById('mute').textContent,
+  counts: window.kelmarSound.counts,
+  context: window.kelmarSound.context ? window.kelmarSound.context.state : 'none',
+}));
+
+const playedAtLeast = (page, frames, timeout) => page.waitForFunction(
+  (wanted) => window.kelmarSound.counts.played >= wanted, { timeout, polling: 200 }, frames);
+
+test('a key starts the tune: its first second is the native render, and 30 s play without running dry', async () => {
+  const native = nativeRun('down-end');
+  const tunes = nativeTunes();
+  const page = await openPage('', `(${watchAudio})(${kMusicRate * 2})`);
+  try {
+    await waitForPicture(page, native.idle(0), 'the cover');
+    const before = await soundState(page);
+    assert.equal(before.contexts, 0, 'audio opened before a key');
+    assert.match(before.said, /first key or click/);
+    await page.keyboard.press('ArrowDown');
+    await playedAtLeast(page, kMusicRate, kDeadline);
+    const sent = await page.evaluate(() => window.kelmarSent);
+    assert.equal(sent.length, kMusicRate * 2);
+    const same = tunes.filter((tune) => tune.samples.length === sent.length && tune.samples.every((v, i) => v === sent[i]));
+    assert.equal(same.length, 1, `the first second sent equals none of the native renders ${tunes.map((t) => t.name)}`);
+    assert.ok(sent.some((v) => v !== 0), 'the first second is silent');
+    // The tune plays on; the audio thread never runs dry.
+    await playedAtLeast(page, kMusicRate * 30, kDeadline + 30000);
+    const after = await soundState(page);
+    assert.equal(after.counts.underruns, 0, 'the audio thread ran dry');
+    assert.equal(after.said, '');
+    assert.equal(after.contexts, 1);
+  } finally {
+    await page.close();
+  }
+});
+
+test('?mute opens no audio until the button turns the sound on; Mute stops it again', async () => {
+  const native = nativeRun('down-end');
+  const page = await openPage('?mute', `(${watchAudio})(0)`);
+  try {
+    await waitForPicture(page, native.idle(0), 'the cover');
+    await page.keyboard.press('ArrowDown');
+    await waitForPicture(page, native.idle(1), 'the menu after Down');
+    const muted = await soundState(page);
+    assert.equal(muted.contexts, 0, 'audio opened under ?mute');
+    assert.equal(muted.said, 'Sound is off.');
+    assert.equal(muted.button, 'Sound on');
+    await page.click('#mute');
+    await playedAtLeast(page, kMusicRate / 4, kDeadline);
+    await page.click('#mute');
+    await page.waitForFunction(() => window.kelmarSound.context.state === 'suspended', { timeout: kDeadline });
+    const again = await soundState(page);
+    assert.equal(again.said, 'Sound is off.');
+    assert.equal(again.contexts, 1);
   } finally {
     await page.close();
   }
