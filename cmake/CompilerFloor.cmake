@@ -1,6 +1,11 @@
 # The least compilers that build kelmar: GCC 12 and clang 16. Clang before
 # 16 stops deep in a template on std::source_location of GCC 12's
 # libstdc++, so the build tries that first and says so in plain words.
+# The browser build brings its own clang and libc++, which the web page's
+# code is kept within.
+if(EMSCRIPTEN)
+  return()
+endif()
 include(CheckCXXSourceCompiles)
 set(kelmar_least "kelmar needs GCC 12 or clang 16 or later (-DCMAKE_CXX_COMPILER=g++-12 or clang++-16)")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 12)
