@@ -23,7 +23,7 @@ ColourChoice ChooseColours(ColourRequest request, const TerminalTraits& traits) 
     case ColourRequest::kPalette:
       choice.mode = ColourMode::kTerminalPalette;
       // The answers, where they come, are what goes back at the end.
-      choice.ask_palette = !linux_console;
+      choice.ask_palette = traits.term != "linux";
       return choice;
     case ColourRequest::kChoose:
       break;
@@ -34,7 +34,9 @@ ColourChoice ChooseColours(ColourRequest request, const TerminalTraits& traits) 
     return choice;
   }
   choice.mode = ChooseColourMode(traits.colorterm, traits.terminfo_rgb);
-  choice.ask_palette = true;
+  // The Linux console (here over a network) would print an OSC 4 query as
+  // text: it knows only "ESC ] P" and "ESC ] R" there.
+  choice.ask_palette = traits.term != "linux";
   return choice;
 }
 

@@ -139,7 +139,7 @@ TEST(ColourChoice, PaletteModeOnlyWhereProvenOrAsked) {
       {"virtual console", ColourRequest::kChoose, {"linux", "", false, true}, ColourMode::kTerminalPalette,
        PaletteDialect::kLinuxConsole, false},
       {"TERM=linux over ssh", ColourRequest::kChoose, {"linux", "", false, false}, ColourMode::kPalette256,
-       PaletteDialect::kOsc4, true},
+       PaletteDialect::kOsc4, false},
       {"forced palette", ColourRequest::kPalette, {"xterm", "", false, false}, ColourMode::kTerminalPalette,
        PaletteDialect::kOsc4, true},
       {"forced palette, console", ColourRequest::kPalette, {"linux", "", false, true},
