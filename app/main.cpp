@@ -51,7 +51,8 @@ std::string MagazineFile(const std::string& given) {
   static kelmar::Machine machine(front_end);
   kelmar::ReaderSettings settings;
   if (run.tune) settings.song = *run.tune - 1;
-  settings.show = run.show;
+  // Not the optional's own copy, which GCC 12 takes for uninitialized under the sanitizers.
+  if (run.show) settings.show = *run.show;
   if (run.magazine) {
     // The section file goes into a directory of the run's own, removed at
     // every end, so that nothing is ever written beside the magazine.
