@@ -25,30 +25,30 @@ int HexValue(char c) {
 }
 
 // "rgb:h/h/h" with 1-4 hex digits a component.
-std::optional<AnsweredColour> ParseRgbSpec(std::string_view spec) {
+std::optional<AnsweredColour> ParseRgbForm(std::string_view form) {
   constexpr std::string_view kPrefix = "rgb:";
-  if (spec.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  spec.remove_prefix(kPrefix.size());
+  if (form.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  form.remove_prefix(kPrefix.size());
   AnsweredColour colour;
   int digits_seen[3] = {0, 0, 0};
   for (int component = 0; component < 3; ++component) {
     unsigned value = 0;
     int digits = 0;
-    while (!spec.empty() && spec.front() != '/') {
-      const int v = HexValue(spec.front());
+    while (!form.empty() && form.front() != '/') {
+      const int v = HexValue(form.front());
       if (v < 0 || ++digits > 4) return std::nullopt;
       value = value * 16 + static_cast<unsigned>(v);
-      spec.remove_prefix(1);
+      form.remove_prefix(1);
     }
     if (digits == 0) return std::nullopt;
     colour.value[component] = static_cast<std::uint16_t>(value);
     digits_seen[component] = digits;
     if (component < 2) {
-      if (spec.empty()) return std::nullopt;
-      spec.remove_prefix(1);
+      if (form.empty()) return std::nullopt;
+      form.remove_prefix(1);
     }
   }
-  if (!spec.empty()) return std::nullopt;
+  if (!form.empty()) return std::nullopt;
   const bool same = digits_seen[0] == digits_seen[1] && digits_seen[1] == digits_seen[2];
   colour.digits = same ? digits_seen[0] : 0;
   return colour;
@@ -108,7 +108,7 @@ std::optional<PaletteAnswer> ParsePaletteAnswer(std::string_view text) {
     text.remove_prefix(semicolon + 1);
   }
   if (text.empty() || text == "?") return std::nullopt;
-  if (auto colour = ParseRgbSpec(text)) {
+  if (auto colour = ParseRgbForm(text)) {
     answer.colour = *colour;
   }  // else an answer in a form of its own: it counts, but cannot be repeated
   return answer;

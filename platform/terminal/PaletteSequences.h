@@ -38,8 +38,8 @@ struct AnsweredColour {
   friend bool operator==(const AnsweredColour&, const AnsweredColour&) = default;
 };
 
-// The text after "4;" of an OSC 4 answer: "n;spec" or, from tmux, just
-// "spec". index is -1 where the answer lacks it; nothing if the text is
+// The text after "4;" of an OSC 4 answer: "n;colour" or, from tmux, just
+// "colour". index is -1 where the answer lacks it; nothing if the text is
 // no colour answer at all.
 struct PaletteAnswer {
   int index = -1;

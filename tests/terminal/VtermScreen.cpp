@@ -20,14 +20,14 @@ constexpr TerminalPalette kUserTheme = {{
 }};
 
 // "rgb:" with 1-4 hex digits a component, as XParseColor reads it.
-bool ParseColour(const std::string& spec, Rgb888& colour) {
-  if (spec.rfind("rgb:", 0) != 0) return false;
+bool ParseColour(const std::string& text, Rgb888& colour) {
+  if (text.rfind("rgb:", 0) != 0) return false;
   std::size_t at = 4;
   std::uint8_t parts[3];
   for (int i = 0; i < 3; ++i) {
-    const std::size_t end = i < 2 ? spec.find('/', at) : spec.size();
+    const std::size_t end = i < 2 ? text.find('/', at) : text.size();
     if (end == std::string::npos || end == at || end - at > 4) return false;
-    const std::string digits = spec.substr(at, end - at);
+    const std::string digits = text.substr(at, end - at);
     if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
     const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);
     const unsigned long top = (1ul << (4 * digits.size())) - 1;
