@@ -75,6 +75,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (line.show->empty()) return UsageError("--show needs the marker of a section, as in =Cover=");
       continue;
     }
+    if (argument.starts_with("--colours=")) {
+      if (line.colours) return UsageError("--colours given twice");
+      line.colours = argument.substr(10);
+      if (*line.colours != "palette" && *line.colours != "truecolor" && *line.colours != "256") {
+        return UsageError("--colours takes palette, truecolor or 256, not '" + *line.colours + "'");
+      }
+      continue;
+    }
     bool* seen = argument == "--window" ? &window
                  : argument == "--crt"  ? &crt
                  : argument == "--mute" ? &line.mute
@@ -131,6 +139,9 @@ std::string HelpText(const std::string& program) {
          "  --tune N      play tune N (1 to 5) instead of the one chosen by the time\n"
          "  --show MARKER show only the section MARKER (such as =Cover=) in the pager,\n"
          "                with its fades, then end: a preview while writing\n"
+         "  --colours=MODE palette, truecolor or 256: how the terminal is given colours\n"
+         "                (default: palette where it answers for its palette, as does\n"
+         "                KELMAR_COLOURS)\n"
          "  -h, --help    show this text and exit\n"
          "  -V, --version show the version and exit\n";
 }

@@ -25,6 +25,7 @@ struct CommandLine {
   bool mute = false;                    // no audio device at all
   std::optional<int> tune;              // 1 to 5: this tune instead of the chosen one
   std::optional<std::string> show;      // only this section, in the pager, then the end
+  std::optional<std::string> colours;   // --colours=: "palette", "truecolor" or "256"
   std::string error;                    // for kUsageError: what was wrong
 };
 

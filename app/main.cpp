@@ -78,13 +78,13 @@ std::string MagazineFile(const std::string& given) {
   }, settings);
 }
 
-int ReadInTerminal(const Run& run) {
+int ReadInTerminal(const Run& run, kelmar::ColourRequest colours) {
   if (auto problem = kelmar::TerminalProblem()) {
     Write(STDERR_FILENO, kProgram + ": " + *problem + "\n");
     return 1;
   }
   static kelmar::RealClock clock;
-  static kelmar::TerminalFrontEnd front_end(clock);
+  static kelmar::TerminalFrontEnd front_end(clock, colours);
   Read(front_end, run);
 }
 
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   const Run run{command.magazine, command.mute, command.tune, command.show};
   switch (command.display) {
     case kelmar::CommandLine::Display::kTerminal:
-      return ReadInTerminal(run);
+      return ReadInTerminal(run, command.colours ? *kelmar::ParseColourRequest(*command.colours)
+                                                 : kelmar::ColourRequest::kChoose);
     case kelmar::CommandLine::Display::kWindow:
       return ReadInWindow(kelmar::WindowShape::kSquarePixels, run);
     case kelmar::CommandLine::Display::kCrtWindow:

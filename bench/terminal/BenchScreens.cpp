@@ -44,28 +44,52 @@ void SetFadeLevel(Dac& dac, int level) {
 
 namespace {
 
-std::string ColourText(TerminalColour c, ColourMode mode) {
-  if (mode == ColourMode::kPalette256) return "5;" + std::to_string(c);
-  return "2;" + std::to_string((c >> 16) & 0xFF) + ";" + std::to_string((c >> 8) & 0xFF) + ";" +
-         std::to_string(c & 0xFF);
+std::string ColourText(TerminalColour c, ColourMode mode, bool foreground) {
+  switch (mode) {
+    case ColourMode::kTerminalPalette:
+      return std::to_string((c < 8 ? 30 : 90) + (foreground ? 0 : 10) + c % 8);
+    case ColourMode::kPalette256:
+      return (foreground ? "38;5;" : "48;5;") + std::to_string(c);
+    case ColourMode::kTrueColour:
+      break;
+  }
+  return (foreground ? "38;2;" : "48;2;") + std::to_string((c >> 16) & 0xFF) + ";" +
+         std::to_string((c >> 8) & 0xFF) + ";" + std::to_string(c & 0xFF);
+}
+
+std::size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The shortest of: absolute (CSI r;c H), forward on the row (CSI n C),
+// CR with LFs and then forward.
+std::size_t ShortestMove(std::optional<std::pair<int, int>> from, int row, int column) {
+  std::size_t best = column == 1 ? (row == 1 ? 3 : 3 + Digits(row)) : 4 + Digits(row) + Digits(column);
+  if (!from) return best;
+  auto forward = [](int n) -> std::size_t { return n == 0 ? 0 : n == 1 ? 3 : 3 + Digits(n); };
+  if (from->first == row && column > from->second) best = std::min(best, forward(column - from->second));
+  if (row > from->first) best = std::min(best, 1 + static_cast<std::size_t>(row - from->first) + forward(column - 1));
+  return best;
 }
 
 }  // namespace
 
-std::size_t LowerBound(const ShownFrame* before, const ShownFrame& after, ColourMode mode) {
+std::size_t LowerBound(const ShownFrame* before, const ShownFrame& after, ColourMode mode, ScreenOrigin origin) {
   std::size_t bytes = 0;
   std::optional<TerminalColour> foreground, background;
+  std::optional<std::pair<int, int>> cursor;  // terminal row and column
   for (int i = 0; i < kScreenCells; ++i) {
     const ShownCell& cell = after.cells[i];
     if (before && LooksSame(before->cells[i], cell)) continue;
+    const int row = origin.row + i / kScreenColumns, column = origin.column + i % kScreenColumns;
+    if (cursor != std::pair{row, column}) bytes += ShortestMove(cursor, row, column);
+    cursor = std::pair{row, column + 1};
     char utf8[4];
     bytes += static_cast<std::size_t>(AppendUtf8(utf8, kCp437ToUnicode[cell.glyph]) - utf8);
     const bool fg = !IsBlankGlyph(cell.glyph) && foreground != cell.foreground;
     const bool bg = background != cell.background;
     if (!fg && !bg) continue;
     std::string code = "\x1b[";
-    if (fg) code += "38;" + ColourText(cell.foreground, mode);
-    if (bg) code += std::string(fg ? ";" : "") + "48;" + ColourText(cell.background, mode);
+    if (fg) code += ColourText(cell.foreground, mode, true);
+    if (bg) code += std::string(fg ? ";" : "") + ColourText(cell.background, mode, false);
     code += "m";
     bytes += code.size();
     if (fg) foreground = cell.foreground;

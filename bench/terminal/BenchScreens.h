@@ -5,6 +5,7 @@
 
 #include "platform/Dac.h"
 #include "platform/VideoMemory.h"
+#include "platform/terminal/ScreenPlacement.h"
 #include "platform/terminal/ShownFrame.h"
 
 namespace kelmar::bench {
@@ -21,9 +22,10 @@ void PaintEveryCellDifferent(VideoMemory& video);
 void SetFadeLevel(Dac& dac, int level);
 
 // The bytes no encoding can do without: the glyphs (UTF-8) of the cells
-// that look different from before (all cells if there is no before), and
-// one colour code for every change of the colours they need, in reading
-// order. Cursor moves are not counted.
-std::size_t LowerBound(const ShownFrame* before, const ShownFrame& after, ColourMode mode);
+// that look different from before (all cells if there is no before), one
+// colour code for every change of the colours they need, in reading order,
+// and the shortest cursor move to the start of every run of such cells in
+// a row (from where the run before left the cursor; absolute for the first).
+std::size_t LowerBound(const ShownFrame* before, const ShownFrame& after, ColourMode mode, ScreenOrigin origin);
 
 }  // namespace kelmar::bench

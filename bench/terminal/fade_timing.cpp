@@ -1,7 +1,8 @@
 // A 64-step fade of 10 ms steps through the real terminal front end, in a
-// pseudo-terminal whose other side reads only 1 MB/s. The fade must keep
-// its time (frames that cannot go out in time are dropped) and its last
-// frame must still land.
+// pseudo-terminal whose other side reads slowly: 1 MB/s in true colour,
+// 9600 bytes/s (a serial or poor mobile link) in palette mode. The fade
+// must keep its time (frames that cannot go out in time are dropped) and
+// its last frame must still land.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -26,7 +27,13 @@ using namespace kelmar;
 
 namespace {
 
-constexpr double kBytesPerMs = 1000.0;  // 1 MB/s
+struct Link {
+  const char* name;
+  const char* colours;  // KELMAR_COLOURS
+  double bytes_per_ms;
+};
+constexpr Link kFast{"true colour, 1 MB/s", "truecolor", 1000.0};
+constexpr Link kSlow{"palette mode, 9600 bytes/s", "palette", 9.6};
 
 double NowMs() {
   using namespace std::chrono;
@@ -60,7 +67,7 @@ double NowMs() {
 }
 
 // Prints the figures of one fade; false if the last frame landed too late.
-bool Measure(bool every_cell) {
+bool Measure(bool every_cell, const Link& link) {
   winsize size{};
   size.ws_row = 30;
   size.ws_col = 100;
@@ -69,6 +76,7 @@ bool Measure(bool every_cell) {
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
     ::setenv("COLORTERM", "truecolor", 1);
+    ::setenv("KELMAR_COLOURS", link.colours, 1);
     ::setenv("TERM", "xterm-256color", 1);
     RunFade(every_cell);
   }
@@ -87,7 +95,7 @@ bool Measure(bool every_cell) {
       budget_start = now;
       drained = 0;
     }
-    const double allowance = (now - budget_start) * kBytesPerMs - drained;
+    const double allowance = (now - budget_start) * link.bytes_per_ms - drained;
     if (allowance < 1) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       continue;
@@ -123,21 +131,36 @@ bool Measure(bool every_cell) {
     if (leave != std::string::npos && bytes >= leave && last_frame < 0) last_frame = time;
   }
   fade_bytes = leave - first_fade_byte;
+  // In palette mode every step that went out is one OSC 4.
+  int palette_steps = 0;
+  for (std::size_t at = output.find("\x1b]4;", first_fade_byte); at != std::string::npos && at < leave;
+       at = output.find("\x1b]4;", at + 1)) {
+    ++palette_steps;
+  }
   const char* report = std::strstr(output.c_str(), "fade_ms=");
-  std::printf("%s screen, fade through a 1 MB/s terminal: program side %s",
-              every_cell ? "every-cell-different" : "colourful", report ? report : "(no report)\n");
+  std::printf("%s screen, %s: program side %s", every_cell ? "every-cell-different" : "colourful", link.name,
+              report ? report : "(no report)\n");
   const double landed = last_frame - go_time;
   const bool met = last_frame >= 0 && landed <= 672;
   std::printf("  last frame landed %.0f ms after the fade began (target 640 ms, 5%%: 672 ms: %s)\n", landed,
               met ? "met" : "missed");
-  std::printf("  %zu bytes written during the fade\n", fade_bytes);
+  std::printf("  %zu bytes written during the fade", fade_bytes);
+  if (link.bytes_per_ms < 100) {
+    std::printf(", %d of 64 steps arrived (%.0f ms of the link for all 64 at %.0f bytes a step)", palette_steps,
+                64 * (double(fade_bytes) / std::max(palette_steps, 1)) / link.bytes_per_ms,
+                double(fade_bytes) / std::max(palette_steps, 1));
+  }
+  std::printf("\n");
   return met;
 }
 
 }  // namespace
 
 int main() {
-  const bool colourful = Measure(false);
-  const bool every_cell = Measure(true);
-  return colourful && every_cell ? 0 : 1;
+  bool met = true;
+  for (const Link& link : {kFast, kSlow}) {
+    met = Measure(false, link) && met;
+    met = Measure(true, link) && met;
+  }
+  return met ? 0 : 1;
 }

@@ -62,10 +62,21 @@ void FrameEncoder::Reset(ScreenOrigin origin, int terminal_columns) {
   pen_background_.reset();
   cursor_known_ = false;
   cursor_shown_.reset();
+  palette_known_ = false;
 }
 
 void FrameEncoder::Encode(const ShownFrame& frame, bool synchronized, std::string& out) {
   body_.clear();
+  palette_.clear();
+  if (mode_ == ColourMode::kTerminalPalette) {
+    std::uint16_t changed = 0;
+    for (int i = 0; i < 16; ++i) {
+      if (!palette_known_ || frame.palette[i] != sent_palette_[i]) changed |= static_cast<std::uint16_t>(1u << i);
+    }
+    AppendPaletteSet(palette_, dialect_, frame.palette, changed);
+    sent_palette_ = frame.palette;
+    palette_known_ = true;
+  }
   if (clear_first_) {
     // Default colours, so that the terminal around the screen keeps its own.
     body_ += "\x1b[0m\x1b[2J";
@@ -96,8 +107,10 @@ void FrameEncoder::Encode(const ShownFrame& frame, bool synchronized, std::strin
     cursor_shown_ = false;
   }
 
-  const bool wrap = synchronized && body_.size() > kSynchronizeAbove;
+  const bool both = !palette_.empty() && !body_.empty();
+  const bool wrap = synchronized && (both || body_.size() > kSynchronizeAbove);
   if (wrap) out += kBeginSynchronized;
+  out += palette_;
   out += body_;
   if (wrap) out += kEndSynchronized;
 }
@@ -172,28 +185,34 @@ void FrameEncoder::SetColours(const ShownCell& cell) {
   const bool foreground = !IsBlankGlyph(cell.glyph) && pen_foreground_ != cell.foreground;
   const bool background = pen_background_ != cell.background;
   if (!foreground && !background) return;
-  const bool indexed = mode_ == ColourMode::kPalette256;
-  auto append_colour = [&](const char* prefix, TerminalColour c) {
-    body_ += prefix;
-    if (indexed) {
-      body_ += "5;";
-      AppendNumber(body_, c);
-      return;
+  auto append_colour = [&](bool is_foreground, TerminalColour c) {
+    switch (mode_) {
+      case ColourMode::kTerminalPalette:
+        // 30-37 and 90-97, 40-47 and 100-107.
+        AppendNumber(body_, (c < 8 ? 30 : 90) + (is_foreground ? 0 : 10) + c % 8);
+        return;
+      case ColourMode::kPalette256:
+        body_ += is_foreground ? "38;5;" : "48;5;";
+        AppendNumber(body_, c);
+        return;
+      case ColourMode::kTrueColour:
+        body_ += is_foreground ? "38;2;" : "48;2;";
+        AppendNumber(body_, (c >> 16) & 0xFF);
+        body_ += ';';
+        AppendNumber(body_, (c >> 8) & 0xFF);
+        body_ += ';';
+        AppendNumber(body_, c & 0xFF);
+        return;
     }
-    body_ += "2;";
-    AppendNumber(body_, (c >> 16) & 0xFF);
-    body_ += ';';
-    AppendNumber(body_, (c >> 8) & 0xFF);
-    body_ += ';';
-    AppendNumber(body_, c & 0xFF);
   };
   body_ += "\x1b[";
   if (foreground) {
-    append_colour("38;", cell.foreground);
+    append_colour(true, cell.foreground);
     pen_foreground_ = cell.foreground;
   }
   if (background) {
-    append_colour(foreground ? ";48;" : "48;", cell.background);
+    if (foreground) body_ += ';';
+    append_colour(false, cell.background);
     pen_background_ = cell.background;
   }
   body_ += 'm';

@@ -4,7 +4,9 @@
 // sent, cursor moves and colour codes that are already in force are left
 // out, foreground and background share one SGR, and the cheapest of the
 // ways to reach the next cell is taken (absolute move, relative move, CR
-// and LF, or writing the few unchanged cells in between again).
+// and LF, or writing the few unchanged cells in between again). In palette
+// mode the cells are drawn in the 16 indexed colours and the entries of
+// the palette that changed are set before them: a fade changes no cell.
 #include <array>
 #include <optional>
 #include <string>
@@ -21,7 +23,8 @@ constexpr std::size_t kSynchronizeAbove = 512;
 
 class FrameEncoder {
  public:
-  explicit FrameEncoder(ColourMode mode) : mode_(mode) {}
+  explicit FrameEncoder(ColourMode mode, PaletteDialect dialect = PaletteDialect::kOsc4)
+      : mode_(mode), dialect_(dialect) {}
 
   // Forgets what the terminal shows: the next frame starts by clearing it
   // and then draws every cell. For the first frame, after a resize, after
@@ -30,6 +33,8 @@ class FrameEncoder {
 
   // Appends the bytes that turn the last frame into this one (nothing if
   // they look the same). synchronized: the terminal supports mode 2026.
+  // A frame that changes only the palette is only palette sequences; one
+  // that changes both has them in the same synchronized update.
   void Encode(const ShownFrame& frame, bool synchronized, std::string& out);
 
  private:
@@ -39,11 +44,14 @@ class FrameEncoder {
   std::size_t GapCost(int row, int from_column, int to_column) const;
 
   ColourMode mode_;
+  PaletteDialect dialect_;
   ScreenOrigin origin_{};
   int terminal_columns_ = kScreenColumns;
   bool clear_first_ = true;
 
   std::array<ShownCell, kScreenCells> sent_{};
+  TerminalPalette sent_palette_{};
+  bool palette_known_ = false;
   bool sent_known_ = false;
   std::optional<TerminalColour> pen_foreground_, pen_background_;
   // Terminal position of the cursor, if known. After a write into the last
@@ -54,7 +62,7 @@ class FrameEncoder {
   bool wrap_pending_ = false;
   std::optional<bool> cursor_shown_;
 
-  std::string body_;
+  std::string body_, palette_;
 };
 
 }  // namespace kelmar

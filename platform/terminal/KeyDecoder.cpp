@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "platform/BiosKeys.h"
 #include "platform/Cp437.h"
@@ -312,11 +313,40 @@ DecodedInput DecodeSs3(Bytes bytes, bool more, bool alt, std::size_t prefix) {
   return NotKey(length);
 }
 
+// bytes starts with "ESC ]": an operating system command up to BEL or
+// "ESC \\". Only palette answers mean anything to us.
+DecodedInput DecodeOsc(Bytes bytes, bool more) {
+  constexpr std::uint8_t kBel = 0x07;
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    std::size_t end = 0;
+    if (bytes[i] == kBel) {
+      end = i + 1;
+    } else if (bytes[i] == kEsc) {
+      if (i + 1 >= bytes.size()) break;
+      if (bytes[i + 1] != '\\') return NotKey(i);  // broken off by another sequence
+      end = i + 2;
+    } else if (bytes[i] < 0x20) {
+      return NotKey(i);
+    }
+    if (end == 0) continue;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + 2, i - 2);
+    if (text.substr(0, 2) != "4;") return NotKey(end);
+    auto answer = ParsePaletteAnswer(text.substr(2));
+    if (!answer) return NotKey(end);
+    TerminalReply reply{TerminalReply::Kind::kPaletteColour, 0, 0, *answer};
+    return Reply(reply, end);
+  }
+  if (bytes.size() == 2 && !more) return KeyOrNot(AltKeyStroke(']'), 2);
+  if (more && bytes.size() < kMaxEscapeSequence) return NeedMore();
+  return NotKey(bytes.size());
+}
+
 DecodedInput DecodeEscape(Bytes bytes, bool more) {
   if (bytes.size() == 1) return more ? NeedMore() : Key(*AsciiKeyStroke(kEsc), 1);
   const std::uint8_t second = bytes[1];
   if (second == '[') return DecodeCsi(bytes, more, false, 0);
   if (second == 'O') return DecodeSs3(bytes, more, false, 0);
+  if (second == ']') return DecodeOsc(bytes, more);
   if (second == kEsc) {
     // "ESC ESC [A": rxvt's Alt+Up. Two Escs alone are two Esc keys.
     if (bytes.size() == 2) return more ? NeedMore() : Key(*AsciiKeyStroke(kEsc), 1);

@@ -9,12 +9,14 @@
 // ("ESC [a", "ESC O a", "ESC [5^", "ESC [23$"), CSI u and xterm's
 // modifyOtherKeys ("ESC [99;5u", "ESC [27;5;99~"), Alt as an Esc prefix
 // ("ESC a", "ESC ESC [A"), plain bytes, and UTF-8 text, which is kept
-// where code page 437 has the character.
+// where code page 437 has the character. Operating system commands
+// ("ESC ]" up to BEL or ST) are answers, never keys.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "platform/Keyboard.h"
+#include "platform/terminal/PaletteSequences.h"
 
 namespace kelmar {
 
@@ -23,10 +25,12 @@ struct TerminalReply {
   enum class Kind {
     kModeReport,          // DECRPM "ESC [?<mode>;<value>$y"
     kPrimaryAttributes,   // DA1 "ESC [?...c"
+    kPaletteColour,       // OSC 4 "ESC ]4;<n>;rgb:.../.../... BEL" (or ST; tmux leaves out n)
   };
   Kind kind = Kind::kModeReport;
   int mode = 0;
   int value = 0;
+  PaletteAnswer palette{};
 };
 
 struct DecodedInput {

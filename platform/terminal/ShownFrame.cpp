@@ -12,9 +12,13 @@ bool VgaShowsCursor(const Cell& cell, const Dac& dac) {
 }
 
 ShownFrame ComposeFrame(const VideoMemory& video, const Dac& dac, ColourMode mode) {
-  std::array<TerminalColour, 16> colours;
-  for (int i = 0; i < 16; ++i) colours[i] = ToTerminalColour(To8bit(dac.TextColour(i)), mode);
   ShownFrame frame;
+  std::array<TerminalColour, 16> colours;
+  for (int i = 0; i < 16; ++i) {
+    frame.palette[i] = To8bit(dac.TextColour(i));
+    colours[i] = mode == ColourMode::kTerminalPalette ? static_cast<TerminalColour>(i)
+                                                      : ToTerminalColour(frame.palette[i], mode);
+  }
   const ScreenCells& cells = video.Cells();
   for (int i = 0; i < kScreenCells; ++i) {
     frame.cells[i] = {cells[i].glyph, colours[ForegroundOf(cells[i].attribute)],

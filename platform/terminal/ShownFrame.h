@@ -7,6 +7,7 @@
 
 #include "platform/Dac.h"
 #include "platform/VideoMemory.h"
+#include "platform/terminal/PaletteSequences.h"
 #include "platform/terminal/TerminalColour.h"
 
 namespace kelmar {
@@ -33,6 +34,9 @@ struct ShownFrame {
   std::array<ShownCell, kScreenCells> cells{};
   CursorPosition cursor{};
   bool cursor_visible = false;
+  // The 16 text colours as the DAC shows them: what palette mode sets the
+  // terminal's indexed colours to.
+  TerminalPalette palette{};
 };
 
 // Whether the VGA's cursor can be seen on a cell. It is drawn over the

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/ScratchFile.h"
+#include "platform/terminal/LinuxConsolePalette.h"
 #include "platform/terminal/TerminalSequences.h"
 #include "platform/terminal/TerminalSignals.h"
 #include "platform/terminal/TerminfoColour.h"
@@ -41,9 +42,21 @@ termios RawModes(termios modes) {
   return modes;
 }
 
-ColourMode DetectColourMode() {
-  const char* colorterm = std::getenv("COLORTERM");
-  return ChooseColourMode(colorterm ? colorterm : "", TerminfoHasRgb(STDOUT_FILENO));
+const char* Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+ColourChoice DetectColours(ColourRequest request) {
+  if (request == ColourRequest::kChoose) {
+    request = ParseColourRequest(Environment("KELMAR_COLOURS")).value_or(ColourRequest::kChoose);
+  }
+  TerminalTraits traits;
+  traits.term = Environment("TERM");
+  traits.colorterm = Environment("COLORTERM");
+  traits.terminfo_rgb = TerminfoHasRgb(STDOUT_FILENO);
+  traits.virtual_console = OnVirtualConsole(STDOUT_FILENO);
+  return ChooseColours(request, traits);
 }
 
 int PollTimeout(Milliseconds from, Milliseconds until) {
@@ -53,11 +66,12 @@ int PollTimeout(Milliseconds from, Milliseconds until) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(const Clock& clock)
+TerminalFrontEnd::TerminalFrontEnd(const Clock& clock, ColourRequest colours)
     : clock_(clock),
       input_fd_(STDIN_FILENO),
-      mode_(DetectColourMode()),
-      encoder_(mode_),
+      choice_(DetectColours(colours)),
+      mode_(choice_.mode),
+      encoder_(mode_, choice_.dialect),
       input_(EscapeWait(std::getenv("SSH_CONNECTION") != nullptr)) {
   // Our own open file description of the terminal, so that it can be
   // non-blocking without changing the one the shell shares with us.
@@ -66,6 +80,7 @@ TerminalFrontEnd::TerminalFrontEnd(const Clock& clock)
   }
   own_output_fd_ = output_fd_ >= 0;
   if (!own_output_fd_) output_fd_ = STDOUT_FILENO;
+  if (choice_.dialect == PaletteDialect::kLinuxConsole) kernel_palette_ = ReadKernelPalette(STDOUT_FILENO);
   signals::Install();
   restore_id_ = AddRestoreStep([this] { Restore(); });
   TakeOverTerminal(true);
@@ -78,16 +93,17 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 
 void TerminalFrontEnd::TakeOverTerminal(bool first_time) {
   if (lost_ || ::tcgetattr(input_fd_, &saved_modes_) != 0) return;
-  std::string fatal_restore(sequences::kCancel);
-  fatal_restore += sequences::kLeave;
-  signals::ArmFatalRestore(input_fd_, saved_modes_, output_fd_, fatal_restore);
   taken_ = true;
+  ArmFatalRestore();
   WriteWithin(sequences::kEnter, kFinishOutputLimit);
   const termios raw = RawModes(saved_modes_);
   ::tcsetattr(input_fd_, TCSANOW, &raw);
   if (first_time) {
-    // Sent in raw mode, so that the answers are not echoed.
-    WriteWithin(sequences::kQueries, kFinishOutputLimit);
+    // Sent in raw mode, so that the answers are not echoed. The palette
+    // queries go before the attributes: all their answers come before it.
+    std::string queries(sequences::kQueries);
+    if (choice_.ask_palette) queries.insert(queries.size() - sequences::kAttributesQuery.size(), PaletteQueries());
+    WriteWithin(queries, kFinishOutputLimit);
     awaiting_attributes_ = true;
   }
   Measure();
@@ -114,6 +130,8 @@ void TerminalFrontEnd::GiveTerminalBack() {
   // Answers still on their way would otherwise reach the shell as typing.
   AwaitAttributes(kAnswerLimit);
   ::tcsetattr(input_fd_, TCSANOW, &saved_modes_);
+  out_ += PaletteRestore();
+  palette_set_ = false;
   out_ += sequences::kLeave;
   // A terminal that has stopped reading (a slow link, a frozen emulator)
   // still gets the leave once it reads again; only a hangup, an error or
@@ -177,6 +195,8 @@ void TerminalFrontEnd::Measure() {
 }
 
 void TerminalFrontEnd::Present(const VideoMemory& video, const Dac& dac) {
+  video_ = video;
+  dac_ = dac;
   wanted_ = ComposeFrame(video, dac, mode_);
   have_frame_ = true;
   frame_dirty_ = true;
@@ -211,6 +231,10 @@ void TerminalFrontEnd::Pump() {
   if (!too_small_ && frame_dirty_) {
     encoder_.Encode(wanted_, synchronized_, out_);
     frame_dirty_ = false;
+    if (mode_ == ColourMode::kTerminalPalette && !palette_set_) {
+      palette_set_ = true;
+      ArmFatalRestore();
+    }
   }
   if (OutputPending()) WriteSome();
 }
@@ -287,6 +311,8 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
     case DecodedInput::Kind::kReply:
       if (input.reply.kind == TerminalReply::Kind::kPrimaryAttributes) {
         awaiting_attributes_ = false;
+      } else if (input.reply.kind == TerminalReply::Kind::kPaletteColour) {
+        TakePaletteAnswer(input.reply.palette);
       } else if (input.reply.mode == sequences::kSynchronizedUpdateMode && (input.reply.value == 1 || input.reply.value == 2)) {
         synchronized_ = true;
       }
@@ -295,6 +321,33 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
     case DecodedInput::Kind::kNotKey:
       return;
   }
+}
+
+void TerminalFrontEnd::TakePaletteAnswer(const PaletteAnswer& answer) {
+  if (!choice_.ask_palette || !awaiting_attributes_) return;  // not ours, or too late
+  palette_answers_.Take(answer);
+  if (palette_set_) ArmFatalRestore();
+  if (!palette_answers_.Complete() || mode_ == ColourMode::kTerminalPalette) return;
+  // Proven: drawn again from the start in the 16 indexed colours.
+  mode_ = ColourMode::kTerminalPalette;
+  encoder_ = FrameEncoder(mode_, choice_.dialect);
+  wanted_ = ComposeFrame(video_, dac_, mode_);
+  layout_due_ = true;
+  if (!too_small_) Pump();
+}
+
+std::string TerminalFrontEnd::PaletteRestore() const {
+  if (!palette_set_) return {};
+  if (choice_.dialect == PaletteDialect::kLinuxConsole) return LinuxConsoleRestore(kernel_palette_);
+  return palette_answers_.RestoreSequences();
+}
+
+void TerminalFrontEnd::ArmFatalRestore() {
+  if (!taken_) return;
+  std::string bytes(sequences::kCancel);
+  bytes += PaletteRestore();
+  bytes += sequences::kLeave;
+  signals::ArmFatalRestore(input_fd_, saved_modes_, output_fd_, bytes);
 }
 
 void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {

@@ -9,14 +9,21 @@
 // newer frames are not queued behind it; the newest one goes out as soon
 // as the terminal takes more, so the last frame always lands and the
 // reader never waits for the terminal.
+//
+// Colours: see ColourChoice. Where the terminal answers the queries for
+// all 16 of its indexed colours, it switches to palette mode and repaints;
+// the answered palette goes back at every end and while suspended.
 #include <termios.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/FrontEnd.h"
 #include "platform/RestoreRegistry.h"
+#include "platform/terminal/ColourChoice.h"
 #include "platform/terminal/FrameEncoder.h"
 #include "platform/terminal/KeyInput.h"
+#include "platform/terminal/PaletteQuery.h"
 #include "platform/terminal/ScreenPlacement.h"
 #include "platform/terminal/ShownFrame.h"
 #include "platform/terminal/TerminalColour.h"
@@ -26,7 +33,8 @@ namespace kelmar {
 class TerminalFrontEnd final : public FrontEnd {
  public:
   // Standard input and output must be terminals (see TerminalProblem).
-  explicit TerminalFrontEnd(const Clock& clock);
+  // kChoose takes KELMAR_COLOURS where it names a mode.
+  explicit TerminalFrontEnd(const Clock& clock, ColourRequest colours = ColourRequest::kChoose);
   ~TerminalFrontEnd() override;
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
@@ -62,6 +70,10 @@ class TerminalFrontEnd final : public FrontEnd {
   bool WriteWithin(std::string_view bytes, Milliseconds limit);
   void FinishOutput(Milliseconds limit);
   void AwaitAttributes(Milliseconds limit);
+  void TakePaletteAnswer(const PaletteAnswer& answer);
+  // What puts the user's palette back, once ours may have been set.
+  std::string PaletteRestore() const;
+  void ArmFatalRestore();
   bool OutputPending() const { return written_ < out_.size(); }
 
   const Clock& clock_;
@@ -74,13 +86,20 @@ class TerminalFrontEnd final : public FrontEnd {
   bool ended_by_signal_ = false;
   RestoreId restore_id_ = 0;
 
+  ColourChoice choice_;
   ColourMode mode_;
   FrameEncoder encoder_;
+  PaletteQuery palette_answers_;
+  std::optional<TerminalPalette> kernel_palette_;
+  bool palette_set_ = false;  // ours may be in the terminal
   KeyInput input_;
   bool synchronized_ = false;
   bool awaiting_attributes_ = false;
   bool suspend_due_ = false;
 
+  // The last presented screen, composed again when the mode changes.
+  VideoMemory video_{};
+  Dac dac_{};
   ShownFrame wanted_{};
   bool have_frame_ = false;
   bool frame_dirty_ = false;

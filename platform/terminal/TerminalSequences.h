@@ -23,6 +23,8 @@ constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[<u\x1b[?104
 // primary device attributes, which every terminal answers: once that
 // answer is in, no answer about mode 2026 is coming.
 constexpr std::string_view kQueries = "\x1b[?2026$p\x1b[c";
+// The last of kQueries, which other queries go before.
+constexpr std::string_view kAttributesQuery = "\x1b[c";
 // Cancels an escape sequence cut off in the middle.
 constexpr std::string_view kCancel = "\x18";
 

@@ -28,7 +28,7 @@ struct sigaction previous[NSIG];
 volatile sig_atomic_t armed = 0;
 int fatal_input_fd = -1, fatal_output_fd = -1;
 termios fatal_modes;
-char fatal_bytes[256];
+char fatal_bytes[1024];
 std::size_t fatal_length = 0;
 
 void Wake() {

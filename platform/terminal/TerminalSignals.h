@@ -36,8 +36,8 @@ Pending TakePending();
 bool HungUp();
 
 // What a fatal signal undoes: the terminal modes to set back on input_fd
-// and the bytes that leave the full screen, written to output_fd. At most
-// 255 bytes.
+// and the bytes that leave the full screen (the user's palette put back
+// among them), written to output_fd. At most 1023 bytes.
 void ArmFatalRestore(int input_fd, const termios& modes, int output_fd, std::string_view bytes);
 void DisarmFatalRestore();
 

@@ -78,5 +78,19 @@ TEST(CommandLine, ReaderHelpVersionAndUsageErrors) {
   EXPECT_TRUE(VersionText().starts_with("kelmar "));
 }
 
+TEST(CommandLine, ColoursOption) {
+  for (const char* mode : {"palette", "truecolor", "256"}) {
+    const CommandLine line = ParseCommandLine({std::string("--colours=") + mode, "m.dat"});
+    EXPECT_EQ(line.action, CommandLine::Action::kRead) << mode;
+    EXPECT_EQ(line.colours, mode);
+  }
+  for (std::vector<std::string> wrong : {std::vector<std::string>{"--colours=16"}, {"--colours="},
+                                         {"--colours=256", "--colours=palette"}}) {
+    EXPECT_EQ(ParseCommandLine(wrong).action, CommandLine::Action::kUsageError) << wrong[0];
+  }
+  EXPECT_EQ(ParseCommandLine({}).colours, std::nullopt);
+  EXPECT_NE(HelpText("kelmar").find("--colours=MODE"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelmar

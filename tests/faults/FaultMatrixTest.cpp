@@ -244,6 +244,8 @@ struct FaultRow {
   const char* music;
   const char* section;
   const char* magazine = "unchanged";
+  // The terminal answers the palette queries: the reader runs in palette mode.
+  bool palette = false;
 };
 
 // Ignores SIGHUP while it lives: a session started meanwhile has a job
@@ -500,6 +502,65 @@ const FaultRow kRows[] = {
      .status = "exit 0",
      .music = "no device, silent",
      .section = "none"},
+    {.fault = "magazine removed between two screens, palette mode",
+     .how = "moved away while the menu shows, then Enter on an article; the terminal answers for its palette",
+     .cause = RemoveMagazineAtMenu(),
+     .report = "Runtime error 002 at 0001:",
+     .status = "exit 2",
+     .music = "stopped before the report",
+     .section = kSectionLeft,
+     .palette = true},
+    {.fault = "SIGINT mid-fade, palette mode",
+     .how = "kill -INT right after Enter on the cover (under strace); the terminal answers for its palette",
+     .launch = Launch::kTraced,
+     .cause = SignalAt(FadeBegun, SIGINT),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none",
+     .palette = true},
+    {.fault = "SIGTERM mid-fade, palette mode",
+     .how = "kill -TERM right after Enter on the cover (under strace); the terminal answers for its palette",
+     .launch = Launch::kTraced,
+     .cause = SignalAt(FadeBegun, SIGTERM),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = "none",
+     .palette = true},
+    {.fault = "SIGSEGV mid-fade, palette mode",
+     .how = "kill -SEGV right after Enter on the cover; the terminal answers for its palette",
+     .cause = SignalAt(FadeBegun, SIGSEGV),
+     .report = "none",
+     .status = "killed by SIGSEGV",
+     .music = "stopped by the end",
+     .section = "none",
+     .palette = true},
+    {.fault = "break key in the menu, palette mode",
+     .how = "Ctrl+Break typed while the menu waits for a key; the terminal answers for its palette",
+     .cause = BreakKeyAt(MenuAtRest),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = kSectionLeft,
+     .palette = true},
+    {.fault = "SIGUSR1 in the menu, palette mode",
+     .how = "kill -USR1 while the menu waits for a key (cursor hidden); the terminal answers for its palette",
+     .cause = SignalAt(MenuAtRest, SIGUSR1),
+     .report = "none",
+     .status = "killed by SIGUSR1",
+     .music = "stopped by the end",
+     .section = "none",
+     .palette = true},
+    {.fault = "no audio device, palette mode",
+     .how = "SDL_AUDIODRIVER=nonexistent; cover, menu, q, goodbye, Enter; the terminal answers for its palette",
+     .cause = WholeVisit(),
+     .music_device = Music::kNoDevice,
+     .report = "none",
+     .status = "exit 0",
+     .music = "no device, silent",
+     .section = "none",
+     .palette = true},
 };
 
 // Rows show by their fault in gtest's messages.
@@ -520,6 +581,7 @@ TEST_P(FaultMatrix, EndsWithItsReportAndLeavesEverythingAsItMust) {
   options.rows = 25;
   options.columns = 80;
   options.environment = {"COLORTERM=truecolor"};
+  if (row.palette) options.palette_answers = testing::PaletteAnswers::kWithIndex;
   if (row.music_device == Music::kDisk) {
     options.environment.push_back("SDL_AUDIODRIVER=disk");
     options.environment.push_back("SDL_DISKAUDIOFILE=" + (dir.Path() / kAudio).string());
@@ -549,6 +611,9 @@ TEST_P(FaultMatrix, EndsWithItsReportAndLeavesEverythingAsItMust) {
   const std::uintmax_t audio_later = SizeOf(kAudio);
 
   const std::string report = ReportOf(session->Output());
+  if (row.palette) {
+    EXPECT_NE(session->Output().find(";rgb:"), std::string::npos) << "palette mode never taken";
+  }
   std::string terminal;
   switch (row.terminal) {
     case TerminalAfter::kGivenBack: terminal = TerminalGivenBack(*session, report); break;

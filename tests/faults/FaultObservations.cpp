@@ -98,6 +98,7 @@ std::string TerminalGivenBack(PtySession& session, const std::string& report) {
   const std::size_t hidden = output.rfind(kHideCursor);
   const bool shown_again = hidden == std::string::npos || output.find(kShowCursor, hidden) != std::string::npos;
   if (!screen.CursorVisible() || !shown_again) problems.push_back("cursor hidden");
+  if (screen.Palette() != screen.UserPalette()) problems.push_back("palette not put back");
   if (screen.RowText(1).substr(0, 10) != "first line" || screen.RowText(2).substr(0, 10) != "$ ./kelmar") {
     problems.push_back("earlier lines lost");
   }

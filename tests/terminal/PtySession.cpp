@@ -99,6 +99,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     : options_(std::move(options)), screen_(options_.rows, options_.columns) {
+  screen_.AnswerPaletteQueries(options_.palette_answers);
   screen_.Feed(options_.screen_before);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);

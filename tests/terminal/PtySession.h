@@ -27,6 +27,8 @@ struct PtyOptions {
   std::string screen_before = "first line\r\n$ ./kelmar\r\n";
   // Answer the query for synchronized update (mode 2026) with "supported".
   bool confirm_synchronized_update = false;
+  // How the terminal answers the palette queries.
+  PaletteAnswers palette_answers = PaletteAnswers::kNone;
 };
 
 struct PtyExit {

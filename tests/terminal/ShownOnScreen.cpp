@@ -9,7 +9,7 @@ namespace kelmar::testing {
 namespace {
 
 bool SameColour(TerminalColour want, Rgb888 rgb, int index, ColourMode mode) {
-  if (mode == ColourMode::kPalette256) return index == static_cast<int>(want);
+  if (mode != ColourMode::kTrueColour) return index == static_cast<int>(want);
   return rgb == Rgb888{static_cast<std::uint8_t>(want >> 16), static_cast<std::uint8_t>(want >> 8),
                        static_cast<std::uint8_t>(want)};
 }

@@ -81,5 +81,60 @@ TEST(Tmux, PaintedScreenReadsBackThroughTmux) {
   CommandOutput(tmux + "kill-server 2>/dev/null");
 }
 
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// tmux 3.3a answers a palette query only for entries the pane has set, so
+// a fresh pane gets true colour; asked for, palette mode goes through the
+// pane's own palette, which tmux shows an attached client in exact RGB
+// where the client's terminal has it.
+TEST(Tmux, PaletteModeSetsThePanesPaletteAndAnAttachedClientSeesExactColours) {
+  if (std::system("command -v tmux >/dev/null 2>&1 && command -v script >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "tmux or script is not installed";
+  }
+  const std::string server = "kelmar-palette-" + std::to_string(::getpid());
+  const std::string tmux = "LANG=C.UTF-8 tmux -u -L " + server + " -f /dev/null ";
+  ASSERT_EQ(std::system((tmux + "new-session -d -x 100 -y 30 'exec env KELMAR_COLOURS=palette "
+                                "ASAN_OPTIONS=detect_leaks=0 " KELMAR_TERMINAL_DRIVER "'").c_str()),
+            0);
+  CommandOutput(tmux + "set -as terminal-features ',xterm-256color:RGB'");
+  const std::string expected = Normalized(ExpectedPane());
+  std::string pane;
+  for (int tries = 0; tries < 100 && pane != expected; ++tries) {
+    pane = Normalized(CommandOutput(tmux + "capture-pane -p"));
+    if (pane != expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(pane, expected);
+  // The pane holds the cells in the indexed colours, text colour 1 as 31.
+  const std::string cells = CommandOutput(tmux + "capture-pane -p -e");
+  EXPECT_NE(cells.find("\x1b[31m"), std::string::npos);
+  EXPECT_EQ(cells.find("38;2;"), std::string::npos);
+  // A client attached through a terminal with RGB is sent the pane's palette.
+  const std::string log = "tmux-client-" + std::to_string(::getpid()) + ".log";
+  const std::string attach = "TERM=xterm-256color timeout 3 script -qfec 'LANG=C.UTF-8 tmux -u -L " + server +
+                             " attach' " + log + " </dev/null >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(attach.c_str()), 0);
+  std::string seen;
+  for (int tries = 0; tries < 100; ++tries) {
+    seen = ReadAll(log);
+    if (seen.find("38;2;170;85;0") != std::string::npos && seen.find("48;2;0;0;170") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(seen.find("38;2;170;85;0"), std::string::npos) << "brown, text colour 6";
+  EXPECT_NE(seen.find("48;2;0;0;170"), std::string::npos) << "blue, text colour 1";
+  EXPECT_NE(seen.find("38;2;255;255;85"), std::string::npos) << "yellow, text colour 14";
+  CommandOutput(tmux + "send-keys x");
+  CommandOutput(tmux + "kill-server 2>/dev/null");
+  std::remove(log.c_str());
+}
+
 }  // namespace
 }  // namespace kelmar

@@ -1,10 +1,55 @@
 #include "tests/terminal/VtermScreen.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/Cp437.h"
 
 namespace kelmar::testing {
+
+namespace {
+
+// A user's theme: no entry as libvterm or the VGA has it.
+constexpr TerminalPalette kUserTheme = {{
+    {0x1c, 0x1c, 0x1c}, {0xcc, 0x24, 0x1d}, {0x98, 0x97, 0x1a}, {0xd7, 0x99, 0x21},
+    {0x45, 0x85, 0x88}, {0xb1, 0x62, 0x86}, {0x68, 0x9d, 0x6a}, {0xa8, 0x99, 0x84},
+    {0x92, 0x83, 0x74}, {0xfb, 0x49, 0x34}, {0xb8, 0xbb, 0x26}, {0xfa, 0xbd, 0x2f},
+    {0x83, 0xa5, 0x98}, {0xd3, 0x86, 0x9b}, {0x8e, 0xc0, 0x7c}, {0xeb, 0xdb, 0xb2},
+}};
+
+// "rgb:" with 1-4 hex digits a component, as XParseColor reads it.
+bool ParseColour(const std::string& text, Rgb888& colour) {
+  if (text.rfind("rgb:", 0) != 0) return false;
+  std::size_t at = 4;
+  std::uint8_t parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t end = i < 2 ? text.find('/', at) : text.size();
+    if (end == std::string::npos || end == at || end - at > 4) return false;
+    const std::string digits = text.substr(at, end - at);
+    if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);
+    const unsigned long top = (1ul << (4 * digits.size())) - 1;
+    parts[i] = static_cast<std::uint8_t>((value * 255 + top / 2) / top);
+    at = end + 1;
+  }
+  colour = {parts[0], parts[1], parts[2]};
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(';', start);
+    fields.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return fields;
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 VtermScreen::VtermScreen(int rows, int columns)
     : vt_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
@@ -15,6 +60,70 @@ VtermScreen::VtermScreen(int rows, int columns)
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_output_set_callback(vt_, &VtermScreen::OnOutput, this);
   vterm_screen_reset(screen_, 1);
+  fallbacks_.osc = &VtermScreen::OnOsc;
+  vterm_state_set_unrecognised_fallbacks(vterm_obtain_state(vt_), &fallbacks_, this);
+  SetUserPalette(kUserTheme);
+}
+
+void VtermScreen::SetUserPalette(const TerminalPalette& palette) {
+  user_palette_ = palette;
+  for (int i = 0; i < 16; ++i) SetEntry(i, palette[i]);
+}
+
+void VtermScreen::SetEntry(int index, Rgb888 colour) {
+  VTermColor c;
+  vterm_color_rgb(&c, colour.red, colour.green, colour.blue);
+  vterm_state_set_palette_color(vterm_obtain_state(vt_), index, &c);
+}
+
+TerminalPalette VtermScreen::Palette() const {
+  TerminalPalette palette;
+  for (int i = 0; i < 16; ++i) {
+    VTermColor c;
+    vterm_state_get_palette_color(vterm_obtain_state(vt_), i, &c);
+    palette[i] = {c.rgb.red, c.rgb.green, c.rgb.blue};
+  }
+  return palette;
+}
+
+int VtermScreen::OnOsc(const char* command, std::size_t length, void* user) {
+  auto* self = static_cast<VtermScreen*>(user);
+  const std::vector<std::string> fields = Split(std::string(command, length));
+  const TerminalPalette before = self->Palette();
+  if (fields[0] == "4") {
+    for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
+      const int index = std::atoi(fields[i].c_str());
+      if (index < 0 || index > 15) continue;
+      Rgb888 colour;
+      if (fields[i + 1] == "?") {
+        if (self->palette_answers_ == PaletteAnswers::kNone) continue;
+        const Rgb888 now = self->Palette()[index];
+        char answer[64];
+        if (self->palette_answers_ == PaletteAnswers::kWithIndex) {
+          std::snprintf(answer, sizeof answer, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", index, now.red * 257,
+                        now.green * 257, now.blue * 257);
+        } else {
+          std::snprintf(answer, sizeof answer, "\x1b]4;rgb:%04x/%04x/%04x\a", now.red * 257, now.green * 257,
+                        now.blue * 257);
+        }
+        self->answers_ += answer;
+      } else if (ParseColour(fields[i + 1], colour)) {
+        self->SetEntry(index, colour);
+      }
+    }
+  } else if (fields[0] == "104") {
+    if (fields.size() == 1 || (fields.size() == 2 && fields[1].empty())) {
+      for (int i = 0; i < 16; ++i) self->SetEntry(i, self->user_palette_[i]);
+    }
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+      const int index = std::atoi(fields[i].c_str());
+      if (!fields[i].empty() && index >= 0 && index <= 15) self->SetEntry(index, self->user_palette_[index]);
+    }
+  } else {
+    return 0;
+  }
+  if (self->Palette() != before) self->palette_history_.push_back(self->Palette());
+  return 1;
 }
 
 VtermScreen::~VtermScreen() { vterm_free(vt_); }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Dac.h"
+#include "platform/terminal/PaletteSequences.h"
 
 namespace kelmar::testing {
 
@@ -16,6 +18,14 @@ struct VtermCell {
   bool default_foreground = true, default_background = true;
   Rgb888 foreground{}, background{};
   int foreground_index = -1, background_index = -1;  // palette index, if given as one
+};
+
+// How the emulator answers "OSC 4;n;?": libvterm itself does not know
+// OSC 4 at all, so the screen plays the terminal's part.
+enum class PaletteAnswers {
+  kNone,          // no answer, like libvterm and most older terminals
+  kWithIndex,     // "ESC ]4;n;rgb:rrrr/gggg/bbbb ESC \", as xterm does
+  kWithoutIndex,  // "ESC ]4;rgb:rrrr/gggg/bbbb BEL", as tmux 3.3a does
 };
 
 class VtermScreen {
@@ -42,13 +52,29 @@ class VtermScreen {
   // What the emulator answered to queries since the last call.
   std::string TakeAnswers();
 
+  // OSC 4 sets and OSC 104 resets act on the palette of entries 0-15,
+  // which starts as the user's (the default: a theme of its own, unlike
+  // libvterm's, so that a reset to libvterm's colours shows).
+  void AnswerPaletteQueries(PaletteAnswers answers) { palette_answers_ = answers; }
+  void SetUserPalette(const TerminalPalette& palette);
+  const TerminalPalette& UserPalette() const { return user_palette_; }
+  TerminalPalette Palette() const;
+  // The palette after every OSC 4 or OSC 104 that changed it, in order.
+  const std::vector<TerminalPalette>& PaletteHistory() const { return palette_history_; }
+
  private:
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, std::size_t length, void* user);
+  static int OnOsc(const char* command, std::size_t length, void* user);
+  void SetEntry(int index, Rgb888 colour);
 
   VTerm* vt_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
+  VTermParserCallbacks fallbacks_{};
+  PaletteAnswers palette_answers_ = PaletteAnswers::kNone;
+  TerminalPalette user_palette_{};
+  std::vector<TerminalPalette> palette_history_;
   int rows_, columns_;
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
