@@ -36,22 +36,15 @@ PtyOptions ReaderTerminal(std::vector<std::string> environment) {
   return options;
 }
 
-bool ScreenShows(PtySession& session, const std::string& text) {
-  for (int row = 1; row <= session.Screen().Rows(); ++row) {
-    if (session.Screen().RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 TEST(ReaderInTerminal, CoverMenuArticleAndGoodbyeThenTheTerminalAsBefore) {
   TempDirectory dir;
   PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=dummy"}));
   const termios before = session.ModesBefore();
 
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("press enter for the contents"); }));
   EXPECT_TRUE(session.Screen().AltScreen());
   session.Send("\r");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("Issue #8 Intro"); }));
   session.Send("\x1b[B");  // Down: the highlight moves to Ed's Choice
   ASSERT_TRUE(session.WaitUntil([&] {
     return session.Screen().RowText(16).find("Ed's Choice: Gravelight") != std::string::npos;
@@ -59,13 +52,13 @@ TEST(ReaderInTerminal, CoverMenuArticleAndGoodbyeThenTheTerminalAsBefore) {
   // The highlight is black on green.
   EXPECT_EQ(session.Screen().At(16, 53).background.green, 170);
   session.Send("\r");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Dust Choir"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("Dust Choir"); }));
   session.Send("q");
   ASSERT_TRUE(session.WaitUntil([&] {
     return session.Screen().RowText(16).find("Ed's Choice: Gravelight") != std::string::npos;
   }));
   session.Send("\x1b");  // Esc: the goodbye screen
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("issue #9"); }));
   session.Send("\r");
   const testing::PtyExit exit = session.WaitForExit();
   EXPECT_TRUE(exit.exited);
@@ -81,11 +74,11 @@ TEST(ReaderInTerminal, CoverMenuArticleAndGoodbyeThenTheTerminalAsBefore) {
 
 // Quits from the cover: Enter to the menu, q to the goodbye screen, Enter.
 testing::PtyExit VisitAndQuit(PtySession& session) {
-  EXPECT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  EXPECT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("press enter for the contents"); }));
   session.Send("\r");
-  EXPECT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  EXPECT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("Issue #8 Intro"); }));
   session.Send("q");
-  EXPECT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  EXPECT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("issue #9"); }));
   session.Send("\r");
   return session.WaitForExit();
 }
@@ -105,7 +98,7 @@ TEST(ReaderInTerminal, TheTunePlaysThroughTheAudioDeviceWhileTheCoverShows) {
   TempDirectory dir;
   const std::string audio = (dir.Path() / "audio.raw").string();
   PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio}));
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("press enter for the contents"); }));
   // Let a second of music reach the device while the cover is up.
   session.WaitUntil([] { return false; }, 1500);
   const std::string during_cover = testing::ReadFile(audio);

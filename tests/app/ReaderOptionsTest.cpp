@@ -29,13 +29,6 @@ using testing::TempDirectory;
 const std::string kReader = KELMAR_READER;
 const std::string kMagazine = KELMAR_MAGAZINE;
 
-bool ScreenShows(PtySession& session, const std::string& text) {
-  for (int row = 1; row <= session.Screen().Rows(); ++row) {
-    if (session.Screen().RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
@@ -76,9 +69,9 @@ struct Surroundings {
 };
 
 void ToTheMenu(PtySession& session) {
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("press enter for the contents"); }));
   session.Send("\r");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("Issue #8 Intro"); }));
 }
 
 struct EndCase {
@@ -93,7 +86,7 @@ TEST(ReaderWithAMagazineNamed, EveryEndLeavesNothingBesideTheMagazineNorAPrivate
        [](PtySession& s, Surroundings&) {
          ToTheMenu(s);
          s.Send("q");
-         ASSERT_TRUE(s.WaitUntil([&] { return ScreenShows(s, "issue #9"); }));
+         ASSERT_TRUE(s.WaitUntil([&] { return s.Screen().Shows("issue #9"); }));
          s.Send("\r");
        },
        0},
@@ -133,7 +126,7 @@ TEST(ReaderWithAMagazineNamed, ADirectoryStandsForItsKelmarDat) {
   PtySession session({kReader, "../mags"}, where.Options());
   ToTheMenu(session);
   session.Send("q");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("issue #9"); }));
   session.Send("\r");
   EXPECT_EQ(session.WaitForExit().status, 0);
   EXPECT_EQ(Names(where.mags), std::vector<std::string>{"kelmar.dat"});
@@ -180,13 +173,13 @@ TEST(ReaderInAnEightyByTwentyFourTerminal, ShowsRowsOneToTwentyFourAndFollowsARe
   std::vector<std::string> cover, article;
   {
     PtySession tall({kReader, "--mute", magazine}, where.Options());
-    ASSERT_TRUE(tall.WaitUntil([&] { return ScreenShows(tall, "press enter for the contents"); }));
+    ASSERT_TRUE(tall.WaitUntil([&] { return tall.Screen().Shows("press enter for the contents"); }));
     tall.Drain(300);
     cover = TopRows(tall);
     tall.Send("\r");
-    ASSERT_TRUE(tall.WaitUntil([&] { return ScreenShows(tall, "Issue #8 Intro"); }));
+    ASSERT_TRUE(tall.WaitUntil([&] { return tall.Screen().Shows("Issue #8 Intro"); }));
     tall.Send("\r");
-    ASSERT_TRUE(tall.WaitUntil([&] { return ScreenShows(tall, "the intro"); }));
+    ASSERT_TRUE(tall.WaitUntil([&] { return tall.Screen().Shows("the intro"); }));
     tall.Drain(300);
     article = TopRows(tall);
     tall.Signal(SIGTERM);
@@ -195,7 +188,7 @@ TEST(ReaderInAnEightyByTwentyFourTerminal, ShowsRowsOneToTwentyFourAndFollowsARe
   PtyOptions options = where.Options();
   options.rows = 24;
   PtySession session({kReader, "--mute", magazine}, options);
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("press enter for the contents"); }));
   session.Drain(300);
   EXPECT_EQ(TopRows(session), cover);
   EXPECT_FALSE(session.Screen().CursorVisible()) << "the cursor on row 25 shows";
@@ -210,9 +203,9 @@ TEST(ReaderInAnEightyByTwentyFourTerminal, ShowsRowsOneToTwentyFourAndFollowsARe
   EXPECT_EQ(TopRows(session), cover);
   EXPECT_FALSE(session.Screen().CursorVisible());
   session.Send("\r");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("Issue #8 Intro"); }));
   session.Send("\r");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "the intro"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("the intro"); }));
   session.Drain(300);
   EXPECT_EQ(TopRows(session), article);
   session.Signal(SIGTERM);
@@ -260,7 +253,7 @@ TEST(ReaderSound, TuneThreePlaysTuneThreeAndMuteOpensNoDevice) {
   {
     PtySession session({kReader, "--tune", "3", (where.mags / "issue8.dat").string()},
                        where.Options({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio}));
-    ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+    ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("press enter for the contents"); }));
     const std::uintmax_t wanted = static_cast<std::uintmax_t>(HscRenderer::kSampleRate) * 4 * 2;
     session.WaitUntil([&] {
       std::error_code error;
@@ -292,7 +285,7 @@ TEST(ReaderSound, TuneThreePlaysTuneThreeAndMuteOpensNoDevice) {
                      where.Options({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + muted}));
   ToTheMenu(session);
   session.Send("q");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("issue #9"); }));
   session.Send("\r");
   EXPECT_EQ(session.WaitForExit().status, 0);
   EXPECT_FALSE(fs::exists(muted)) << "--mute opened the audio device";

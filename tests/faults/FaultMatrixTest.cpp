@@ -95,15 +95,8 @@ std::vector<std::string> Command(Launch launch) {
   return {};
 }
 
-bool Shows(PtySession& session, const std::string& text) {
-  for (int row = 1; row <= session.Screen().Rows(); ++row) {
-    if (session.Screen().RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 void Await(Visit& visit, const std::string& text) {
-  EXPECT_TRUE(visit.session.WaitUntil([&] { return Shows(visit.session, text); })) << "never showed " << text;
+  EXPECT_TRUE(visit.session.WaitUntil([&] { return visit.session.Screen().Shows(text); })) << "never showed " << text;
 }
 
 // The cover, fully faded in: the pager waits for a key.

@@ -104,13 +104,6 @@ TEST(InstalledTree, ManualPagesRenderWithoutWarningsAndNameTheInstalledSample) {
   }
 }
 
-bool ScreenShows(PtySession& session, const std::string& text) {
-  for (int row = 1; row <= session.Screen().Rows(); ++row) {
-    if (session.Screen().RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 TEST(InstalledTree, TheReaderReadsTheInstalledSampleInATerminal) {
   TempDirectory dir;
   fs::copy_file(kTree / "share/kelmar/kelmar.dat", "kelmar.dat");
@@ -119,11 +112,11 @@ TEST(InstalledTree, TheReaderReadsTheInstalledSampleInATerminal) {
   options.columns = 80;
   options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"};
   PtySession session({(kTree / "bin/kelmar").string()}, options);
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "press enter for the contents"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("press enter for the contents"); }));
   session.Send("\r");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "Issue #8 Intro"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("Issue #8 Intro"); }));
   session.Send("q");
-  ASSERT_TRUE(session.WaitUntil([&] { return ScreenShows(session, "issue #9"); }));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("issue #9"); }));
   session.Send("\r");
   const testing::PtyExit exit = session.WaitForExit();
   EXPECT_TRUE(exit.exited);

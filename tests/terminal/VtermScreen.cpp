@@ -155,6 +155,13 @@ VtermCell VtermScreen::At(int row, int column) const {
   return result;
 }
 
+bool VtermScreen::Shows(std::string_view text) const {
+  for (int row = 1; row <= Rows(); ++row) {
+    if (RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::string VtermScreen::RowText(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) {

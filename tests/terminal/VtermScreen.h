@@ -42,6 +42,8 @@ class VtermScreen {
   VtermCell At(int row, int column) const;
   // The characters of a row, blank for unwritten cells, as UTF-8.
   std::string RowText(int row) const;
+  // Whether some row holds the text.
+  bool Shows(std::string_view text) const;
   int CursorRow() const;
   int CursorColumn() const;
   bool CursorVisible() const { return cursor_visible_; }
