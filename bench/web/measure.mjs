@@ -36,6 +36,11 @@ const browser = await puppeteer.launch({ executablePath: process.env.KELMAR_CHRO
 let missed = false;
 const percent = (share) => `${(share * 100).toFixed(2)}%`;
 
+// The threads of a renderer that play its sound: the audio worklet's
+// thread and the one that hands the samples to the audio service.
+const kWorkletThread = /^Realtime AudioW/;
+const kAudioThreads = /^(Realtime AudioW|AudioOutputDevi)/;
+
 // The renderer process of the page: the one running its audio worklet
 // (the page is the only one with sound), else the busiest renderer.
 async function pageRenderer(browser) {
@@ -43,7 +48,7 @@ async function pageRenderer(browser) {
   const { processInfo } = await session.send('SystemInfo.getProcessInfo');
   await session.detach();
   const renderers = processInfo.filter((p) => p.type === 'renderer').sort((a, b) => b.cpuTime - a.cpuTime);
-  const audible = renderers.find((p) => [...threadTimes(p.id).values()].some(({ name }) => /audio/i.test(name)));
+  const audible = renderers.find((p) => [...threadTimes(p.id).values()].some(({ name }) => kWorkletThread.test(name)));
   return (audible || renderers[0]).id;
 }
 
@@ -141,11 +146,11 @@ try {
     return {
       tasks: (after[0].TaskDuration - before[0].TaskDuration) / seconds,
       main: cpu((tid) => tid === renderer),
-      audio: cpu((tid, name) => /audio/i.test(name)),
+      audio: cpu((tid, name) => kAudioThreads.test(name)),
       all: cpu(() => true),
     };
   };
-  const shares = (figures) => `main thread ${percent(figures.main)} of CPU, audio threads ${percent(figures.audio)}, ` +
+  const shares = (figures) => `CPU: main thread ${percent(figures.main)}, audio threads ${percent(figures.audio)}, ` +
     `the page's whole renderer process ${percent(figures.all)}`;
   const playing = await page.evaluate(() => window.kelmarSound.tune && window.kelmarSound.context.state === 'running');
   const busy = await idle();
