@@ -251,8 +251,9 @@
   });
   showSound();
 
-  function show(pixels, width, height) {
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  // The whole picture, of which only the changed rectangle is copied.
+  function show(pixels, width, height, changed) {
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, changed.x, changed.y, changed.width, changed.height);
   }
 
   function beep() {
