@@ -56,90 +56,91 @@
   let reader = null;
   let magazine = null;  // {bytes, name} or {problem, name}
 
-  // The music. The reader's player renders its tune at the OPL's own rate
-  // when the page asks; the page keeps the audio thread's ring a little
-  // ahead of what it plays. Sound starts at the first key or click (the
+  // The music. The audio thread plays the tune through its own wasm (the
+  // music module, kelmarMusicWasm, from the program's script), rendering
+  // each block when the browser asks for it; the page only hands it the
+  // tune and says when it starts and stops, so the music costs the page's
+  // own thread nothing. Sound starts at the first key or click (the
   // browser's rule); ?mute or the button keeps it off.
   const kMusicRate = 49716;
-  const kLeadFrames = Math.round(kMusicRate * 0.4);   // rendered ahead of the audio thread
-  const kRingFrames = kMusicRate;                     // room for the lead and a block more
-  const kReportFrames = 4096;                         // the audio thread reports this often
-  const kPumpFrames = 3 * kReportFrames;              // rendered at most at a time, so a fade keeps its pace
+  const kReportFrames = Math.round(kMusicRate / 2);  // the audio thread reports this often
 
-  // Interleaved 16-bit stereo in, one float array per side out.
-  class SampleRing {
-    constructor(frames) {
-      this.left = new Float32Array(frames);
-      this.right = new Float32Array(frames);
-      this.read = 0;
-      this.count = 0;
-    }
-    push(samples) {
-      const size = this.left.length;
-      const frames = Math.min(samples.length >> 1, size - this.count);
-      for (let i = 0, at = (this.read + this.count) % size; i < frames; ++i, at = (at + 1) % size) {
-        this.left[at] = samples[2 * i] / 32768;
-        this.right[at] = samples[2 * i + 1] / 32768;
-      }
-      this.count += frames;
-    }
-    pull(left, right) {
-      const size = this.left.length;
-      const frames = Math.min(left.length, this.count);
-      for (let i = 0; i < frames; ++i, this.read = (this.read + 1) % size) {
-        left[i] = this.left[this.read];
-        right[i] = this.right[this.read];
-      }
-      left.fill(0, frames);
-      right.fill(0, frames);
-      this.count -= frames;
-      return frames;
-    }
-    clear() { this.read = 0; this.count = 0; }
-  }
-
-  // The audio thread's side: plays the ring, counts the frames it played
-  // and the times it ran dry while a tune was on, and reports them with what
-  // it holds. A message is a block of samples or 'stop' (empty the ring).
+  // The audio thread's side: the music module, told the tune, started and
+  // stopped by messages ({song}, 'play', 'stop'), renders what the thread
+  // plays. It counts the frames played while a tune was on and the blocks
+  // it had no tune for (it ran dry), and reports them; asked to, it sends
+  // back a copy of the first frames of the tune (keepFrames).
   class MusicOutput {
-    constructor(ringFrames, reportFrames, report) {
-      this.ring = new SampleRing(ringFrames);
+    constructor(wasm, { reportFrames, keepFrames }, report) {
+      const imports = {
+        env: { emscripten_notify_memory_growth: () => {} },
+        wasi_snapshot_preview1: { proc_exit: (code) => { throw new Error(`the music module ended (${code})`); } },
+      };
+      this.music = new WebAssembly.Instance(wasm, imports).exports;
+      this.music._initialize();
+      this.samples = new Int16Array(0);
       this.reportFrames = reportFrames;
       this.report = report;
       this.on = false;
-      this.counts = { received: 0, played: 0, underruns: 0, queued: 0 };
+      this.song = false;
+      this.counts = { played: 0, underruns: 0 };
       this.sinceReport = 0;
+      this.kept = keepFrames ? new Int16Array(keepFrames * 2) : null;
+      this.keptCount = 0;
     }
     receive(message) {
-      if (message === 'stop') {
-        this.ring.clear();
+      const music = this.music;
+      if (message === 'play') {
+        music.kelmar_music_play();
+        this.on = true;
+      } else if (message === 'stop') {
+        music.kelmar_music_stop();
         this.on = false;
-        return;
+      } else if (message.song) {
+        const room = music.kelmar_music_song(message.song.length);
+        new Uint8Array(music.memory.buffer, room, message.song.length).set(message.song);
+        music.kelmar_music_load();
+        this.song = true;
+        this.on = false;
       }
-      this.ring.push(message);
-      this.counts.received += message.length >> 1;
-      this.on = true;
     }
     play(left, right) {
-      const frames = this.ring.pull(left, right);
-      if (!this.on) return;
+      const frames = left.length;
+      if (!this.on) {
+        left.fill(0);
+        right.fill(0);
+        return;
+      }
+      const at = this.music.kelmar_music_render(frames) >> 1;
+      // The view of the module's memory lasts until the memory grows.
+      if (this.samples.buffer !== this.music.memory.buffer) this.samples = new Int16Array(this.music.memory.buffer);
+      const samples = this.samples;
+      for (let i = 0; i < frames; ++i) {
+        left[i] = samples[at + 2 * i] / 32768;
+        right[i] = samples[at + 2 * i + 1] / 32768;
+      }
+      if (this.kept && this.keptCount < this.kept.length) {
+        const count = Math.min(2 * frames, this.kept.length - this.keptCount);
+        this.kept.set(samples.subarray(at, at + count), this.keptCount);
+        this.keptCount += count;
+        if (this.keptCount === this.kept.length) this.report({ kept: this.kept });
+      }
       this.counts.played += frames;
-      if (frames < left.length) ++this.counts.underruns;
-      this.sinceReport += left.length;
+      if (!this.song) ++this.counts.underruns;
+      this.sinceReport += frames;
       if (this.sinceReport >= this.reportFrames) {
         this.sinceReport = 0;
-        this.counts.queued = this.ring.count;
-        this.report({ ...this.counts });
+        this.report({ counts: { ...this.counts } });
       }
     }
   }
 
-  const kWorklet = `${SampleRing}\n${MusicOutput}\n` +
+  const kWorklet = `${MusicOutput}\n` +
     'registerProcessor("kelmar-music", class extends AudioWorkletProcessor {' +
     '  constructor(options) {' +
     '    super();' +
-    '    const { ringFrames, reportFrames } = options.processorOptions;' +
-    '    this.output = new MusicOutput(ringFrames, reportFrames, (counts) => this.port.postMessage(counts));' +
+    '    const { wasm, ...settings } = options.processorOptions;' +
+    '    this.output = new MusicOutput(wasm, settings, (news) => this.port.postMessage(news));' +
     '    this.port.onmessage = (event) => this.output.receive(event.data);' +
     '  }' +
     '  process(inputs, outputs) {' +
@@ -152,11 +153,12 @@
   // What the page knows of the sound; window.kelmarSound shows it.
   const sound = {
     muted: params.has('mute'),
+    song: null,         // the reader's tune, its bytes
     tune: false,        // the reader's tune is on
     context: null,
     send: null,         // hands a message to the audio thread
-    sent: 0,            // frames sent since the audio started
-    counts: { received: 0, played: 0, underruns: 0, queued: 0 },
+    counts: { played: 0, underruns: 0 },
+    kept: null,         // the first frames of the tune, when the page was asked for them
     api: 'none',        // 'worklet' or 'script processor'
   };
   window.kelmarSound = sound;
@@ -168,29 +170,26 @@
     $('mute').textContent = sound.muted ? 'Sound on' : 'Mute';
   }
 
-  function heard(counts) {
-    sound.counts = counts;
-    pump();
+  function heard(news) {
+    if (news.counts) sound.counts = news.counts;
+    if (news.kept) sound.kept = news.kept;
   }
 
-  // Keeps the ring the lead ahead: the frames the audio thread holds and
-  // those on their way to it.
-  function pump() {
-    if (!sound.send || sound.muted || !sound.tune || !reader || reader.kelmarEnded) return;
-    const ahead = sound.counts.queued + (sound.sent - sound.counts.received);
-    if (ahead < kLeadFrames) reader.ccall('kelmar_music_render', null, ['number'], [Math.min(kPumpFrames, kLeadFrames - ahead)]);
+  function tellSong(bytes) {
+    sound.song = bytes;
+    if (sound.send) sound.send({ song: bytes });
   }
 
-  function samples(block) {
-    if (!sound.send) return;
-    sound.sent += block.length >> 1;
-    sound.send(block, [block.buffer]);
+  function tellTune(on) {
+    sound.tune = on;
+    if (sound.send) sound.send(on ? 'play' : 'stop');
   }
 
-  function stopSound() {
-    if (sound.send) sound.send('stop');
-    sound.counts.queued = 0;
-    sound.counts.received = sound.sent;
+  // The music module, compiled once for the page.
+  let musicModule = null;
+  function compileMusic() {
+    if (!musicModule) musicModule = WebAssembly.compile(Uint8Array.from(atob(kelmarMusicWasm), (c) => c.charCodeAt(0)));
+    return musicModule;
   }
 
   async function openSound() {
@@ -203,20 +202,22 @@
     }
     sound.context = new Context({ sampleRate: kMusicRate });
     sound.context.addEventListener('statechange', showSound);
+    const wasm = await compileMusic();
+    // The tests ask for the first second of the tune (window.kelmarKeepFrames).
+    const settings = { reportFrames: kReportFrames, keepFrames: window.kelmarKeepFrames || 0 };
     if (sound.context.audioWorklet) {
       const url = URL.createObjectURL(new Blob([kWorklet], { type: 'text/javascript' }));
       await sound.context.audioWorklet.addModule(url);
       URL.revokeObjectURL(url);
       const node = new AudioWorkletNode(sound.context, 'kelmar-music', {
-        numberOfInputs: 0, outputChannelCount: [2],
-        processorOptions: { ringFrames: kRingFrames, reportFrames: kReportFrames } });
+        numberOfInputs: 0, outputChannelCount: [2], processorOptions: { wasm, ...settings } });
       node.port.onmessage = (event) => heard(event.data);
       node.connect(sound.context.destination);
-      sound.send = (message, transfer) => node.port.postMessage(message, transfer || []);
+      sound.send = (message) => node.port.postMessage(message);
       sound.api = 'worklet';
     } else {
-      // Where there is no worklet, the page's own thread plays the ring.
-      const output = new MusicOutput(kRingFrames, kReportFrames, heard);
+      // Where there is no worklet, the page's own thread plays the tune.
+      const output = new MusicOutput(wasm, settings, heard);
       const node = sound.context.createScriptProcessor(2048, 0, 2);
       node.onaudioprocess = (event) =>
         output.play(event.outputBuffer.getChannelData(0), event.outputBuffer.getChannelData(1));
@@ -224,8 +225,9 @@
       sound.send = (message) => output.receive(message);
       sound.api = 'script processor';
     }
+    if (sound.song) sound.send({ song: sound.song });
+    if (sound.tune) sound.send('play');
     showSound();
-    pump();
   }
 
   // The first key or click is the gesture the browser waits for.
@@ -243,15 +245,15 @@
       if (sound.context) sound.context.suspend();
     } else {
       gesture();
-      pump();
     }
     showSound();
     canvas.focus();
   });
   showSound();
 
-  function show(pixels, width, height) {
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  // The whole picture, of which only the changed rectangle is copied.
+  function show(pixels, width, height, changed) {
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, changed.x, changed.y, changed.width, changed.height);
   }
 
   function beep() {
@@ -300,8 +302,7 @@
   // The program's settings object becomes its Module: the reader in use.
   function start() {
     if (reader) reader.kelmarAbandoned = true;
-    sound.tune = false;
-    stopSound();
+    tellTune(false);
     $('problem').hidden = true;
     $('ended').hidden = true;
     document.body.dataset.state = 'starting';
@@ -316,25 +317,18 @@
         said.push(line);
         console.warn(line);
       },
-      // The player's tune starts and stops; its samples come in blocks.
-      kelmarMusic: (on) => {
-        if (reader !== settings) return;
-        sound.tune = Boolean(on);
-        if (!sound.tune) stopSound();
-        // The reader is running: it is asked for samples once it waits.
-        else queueMicrotask(pump);
-      },
-      kelmarMusicSamples: (block) => { if (reader === settings) samples(block); },
+      // The player's tune, and when it starts and stops.
+      kelmarMusicSong: (bytes) => { if (reader === settings) tellSong(bytes); },
+      kelmarMusic: (on) => { if (reader === settings) tellTune(Boolean(on)); },
       preRun: [(module) => {
         if (magazine && magazine.bytes) module.FS.writeFile('/kelmar.dat', magazine.bytes);
       }],
       onExit: (code) => {
         settings.kelmarEnded = true;
         if (reader === settings) {
-          sound.tune = false;
-          stopSound();
+          tellTune(false);
+          ended(code, lines, said);
         }
-        if (reader === settings) ended(code, lines, said);
       },
     };
     reader = settings;

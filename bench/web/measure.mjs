@@ -1,12 +1,13 @@
 // The browser edition's figures, measured in headless Chromium on the page
 // as a plain static server gives it: what the page transfers (gzip), its
 // first frame after the load event, the reader's CPU while idle in the
-// menu (with its tune, and muted), and how long the menu's fade takes.
+// menu (with its tune, and muted; the main thread, the audio threads, the
+// whole renderer process), and how long the menu's fade takes.
 // Prints one line per figure with its verdict; ends non-zero when a goal
 // is missed.
 // Environment: KELMAR_SITE, KELMAR_CHROMIUM, PUPPETEER (as tests/web/run).
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -33,6 +34,38 @@ if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: process.env.KELMAR_CHROMIUM, headless: true, args,
                                          userDataDir: profile });
 let missed = false;
+const percent = (share) => `${(share * 100).toFixed(2)}%`;
+
+// The threads of a renderer that play its sound: the audio worklet's
+// thread and the one that hands the samples to the audio service.
+const kWorkletThread = /^Realtime AudioW/;
+const kAudioThreads = /^(Realtime AudioW|AudioOutputDevi)/;
+
+// The renderer process of the page: the one running its audio worklet
+// (the page is the only one with sound), else the busiest renderer.
+async function pageRenderer(browser) {
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  await session.detach();
+  const renderers = processInfo.filter((p) => p.type === 'renderer').sort((a, b) => b.cpuTime - a.cpuTime);
+  const audible = renderers.find((p) => [...threadTimes(p.id).values()].some(({ name }) => kWorkletThread.test(name)));
+  return (audible || renderers[0]).id;
+}
+
+// Each thread of a process: its name and the nanoseconds it has run.
+function threadTimes(pid) {
+  const threads = new Map();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim();
+      const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+      threads.set(Number(tid), { name, ns });
+    } catch {
+      // The thread ended meanwhile.
+    }
+  }
+  return threads;
+}
 const verdict = (met) => { if (!met) missed = true; return met ? 'met' : 'missed'; };
 
 try {
@@ -95,25 +128,41 @@ try {
   console.log(`  the menu's fade-in: its last level shown ${fade.toFixed(0)} ms after level 0, ` +
               `${last - dark + 1} frames drawn (goal 640 ms +- 5%: ${verdict(Math.abs(fade - 640) <= 32)})`);
 
-  // Idle in the menu: the page's main thread busy over five seconds, with
-  // the tune playing (Enter was the key that starts the sound), then muted.
+  // Idle in the menu over five seconds, with the tune playing (Enter was
+  // the key that starts the sound), then muted. The goal figure is the
+  // page's main thread: the time its tasks took (the browser's own
+  // TaskDuration). The audio thread, where the tune is rendered, and the
+  // page's whole renderer process are counted beside it from the kernel's
+  // run time of each of the process's threads.
+  const renderer = await pageRenderer(browser);
   const idle = async () => {
-    const before = await page.metrics();
+    const before = [await page.metrics(), threadTimes(renderer)];
     const wall = Date.now();
     await new Promise((resolve) => setTimeout(resolve, 5000));
-    const after = await page.metrics();
-    return (after.TaskDuration - before.TaskDuration) / ((Date.now() - wall) / 1000);
+    const after = [await page.metrics(), threadTimes(renderer)];
+    const seconds = (Date.now() - wall) / 1000;
+    const cpu = (pick) => [...after[1]].reduce((sum, [tid, { name, ns }]) =>
+      sum + (pick(tid, name) ? ns - (before[1].get(tid)?.ns || 0) : 0), 0) / 1e9 / seconds;
+    return {
+      tasks: (after[0].TaskDuration - before[0].TaskDuration) / seconds,
+      main: cpu((tid) => tid === renderer),
+      audio: cpu((tid, name) => kAudioThreads.test(name)),
+      all: cpu(() => true),
+    };
   };
+  const shares = (figures) => `CPU: main thread ${percent(figures.main)}, audio threads ${percent(figures.audio)}, ` +
+    `the page's whole renderer process ${percent(figures.all)}`;
   const playing = await page.evaluate(() => window.kelmarSound.tune && window.kelmarSound.context.state === 'running');
   const busy = await idle();
   const counts = await page.evaluate(() => window.kelmarSound.counts);
-  console.log(`  idle in the menu, its tune playing: ${(busy * 100).toFixed(2)}% of a core, ` +
+  console.log(`  idle in the menu, its tune playing: the main thread's tasks ${percent(busy.tasks)} of a core, ` +
               `${(counts.played / 49716).toFixed(1)} s played, ${counts.underruns} underruns ` +
-              `(goal < 2%: ${verdict(playing && busy < 0.02)})`);
+              `(goal < 2%: ${verdict(playing && busy.tasks < 0.02)})`);
+  console.log(`    ${shares(busy)}`);
   await page.click('#mute');
   const quiet = await idle();
-  console.log(`  idle in the menu, muted: ${(quiet * 100).toFixed(2)}% of a core (the tune's render and delivery: ` +
-              `${((busy - quiet) * 100).toFixed(2)}%)`);
+  console.log(`  idle in the menu, muted: the main thread's tasks ${percent(quiet.tasks)} of a core`);
+  console.log(`    ${shares(quiet)}`);
 } finally {
   await browser.close();
   server.kill();

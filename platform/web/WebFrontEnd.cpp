@@ -36,9 +36,51 @@ EM_ASYNC_JS(void, WaitOnPage, (int ms), {
   });
 });
 
-EM_JS(void, ShowOnPage, (const std::uint8_t* rgba, int width, int height), {
-  if (Module.kelmarShow && !Module.kelmarAbandoned) Module.kelmarShow(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+// The whole picture (width by height dots), of which only the rectangle
+// at x, y (across by down dots) changed since the last.
+EM_JS(void, ShowOnPage, (const std::uint8_t* rgba, int width, int height, int x, int y, int across, int down), {
+  if (Module.kelmarShow && !Module.kelmarAbandoned) {
+    Module.kelmarShow(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                      { x, y, width: across, height: down });
+  }
 });
+
+// The cells whose dots differ between two pictures, as a rectangle of
+// whole cells (columns and rows from 0, end exclusive): the cells that
+// changed and the cursor's cell, where it or its blink changed; everything
+// when a colour of the DAC changed.
+struct CellArea {
+  int left = kScreenColumns, top = kScreenRows, right = 0, bottom = 0;
+  bool Empty() const { return left >= right || top >= bottom; }
+  void Add(int column, int row) {
+    left = std::min(left, column);
+    top = std::min(top, row);
+    right = std::max(right, column + 1);
+    bottom = std::max(bottom, row + 1);
+  }
+  void AddCursor(const CursorPosition& cursor) {
+    if (cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 && cursor.row <= kScreenRows) {
+      Add(cursor.column - 1, cursor.row - 1);
+    }
+  }
+};
+
+CellArea ChangedCells(const TextScreen& before, bool cursor_before, const TextScreen& after, bool cursor_after) {
+  CellArea area;
+  if (before.colours != after.colours) {
+    area.Add(0, 0);
+    area.Add(kScreenColumns - 1, kScreenRows - 1);
+    return area;
+  }
+  for (int i = 0; i < kScreenCells; ++i) {
+    if (before.cells[i] != after.cells[i]) area.Add(i % kScreenColumns, i / kScreenColumns);
+  }
+  if (cursor_before != cursor_after || before.cursor != after.cursor) {
+    if (cursor_before) area.AddCursor(before.cursor);
+    if (cursor_after) area.AddCursor(after.cursor);
+  }
+  return area;
+}
 
 EM_JS(void, BeepOnPage, (), {
   if (Module.kelmarBeep) Module.kelmarBeep();
@@ -111,15 +153,29 @@ void WebFrontEnd::DrawIfDue() {
 void WebFrontEnd::Draw(Milliseconds t) {
   const bool cursor_on = CursorOnAt(t);
   if (!drawn_ || !(wanted_ == shown_) || cursor_on != shown_cursor_on_) {
+    CellArea area = ChangedCells(shown_, shown_cursor_on_, wanted_, cursor_on);
+    if (!drawn_) {
+      area.Add(0, 0);
+      area.Add(kScreenColumns - 1, kScreenRows - 1);
+    }
     shown_ = wanted_;
     shown_cursor_on_ = cursor_on;
-    RenderTextMode(shown_, cursor_on, font_, rgb_);
-    for (std::size_t from = 0, to = 0; from < rgb_.size(); from += 3, to += 4) {
-      rgba_[to] = rgb_[from];
-      rgba_[to + 1] = rgb_[from + 1];
-      rgba_[to + 2] = rgb_[from + 2];
+    if (!area.Empty()) {
+      RenderTextMode(shown_, cursor_on, font_, rgb_);
+      // Only the changed cells' dots are copied and put on the page; the
+      // rest of the picture is the last one's.
+      const int x = area.left * kCellWidth, width = (area.right - area.left) * kCellWidth;
+      for (int y = area.top * kCellHeight; y < area.bottom * kCellHeight; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * kVgaWidth;
+        for (std::size_t dot = row + x; dot < row + x + width; ++dot) {
+          rgba_[dot * 4] = rgb_[dot * 3];
+          rgba_[dot * 4 + 1] = rgb_[dot * 3 + 1];
+          rgba_[dot * 4 + 2] = rgb_[dot * 3 + 2];
+        }
+      }
+      ShowOnPage(rgba_.data(), kVgaWidth, kVgaHeight, x, area.top * kCellHeight, width,
+                 (area.bottom - area.top) * kCellHeight);
     }
-    ShowOnPage(rgba_.data(), kVgaWidth, kVgaHeight);
   }
   drawn_ = true;
   last_frame_ = FrameAt(t);

@@ -4,7 +4,8 @@
 //
 // Presenting only copies the screen. The picture is drawn while the reader
 // waits, at most once per 70 Hz refresh frame and only when it changed (or
-// the cursor blinked), so a fade keeps its time however slow the page is.
+// the cursor blinked), so a fade keeps its time however slow the page is;
+// only the cells whose dots changed are copied into the canvas.
 // Waits give the browser back its thread (through Asyncify): the page's
 // key handler hands keys in with Deliver and wakes the wait at once.
 // Every end of the program draws the last screen presented, so the page

@@ -2,7 +2,7 @@
 // static server, keys typed into it, the canvas read back and held against
 // the frames the native reader shows for the same keys (tests/web/run makes
 // them with web-reference-frames), and the sound it sends to the audio
-// thread held against the native player's render (hsc-render). Environment: KELMAR_SITE (the built
+// thread plays held against the native player's render (hsc-render). Environment: KELMAR_SITE (the built
 // site), KELMAR_REFERENCES (a folder with one subfolder per key script),
 // KELMAR_CHROMIUM (the browser), PUPPETEER (puppeteer-core's folder).
 import { test, before, after } from 'node:test';
@@ -207,9 +207,9 @@ function nativeTunes() {
   });
 }
 
-// Counts the audio contexts the page makes, and keeps a copy of the first
-// second of samples it sends to the audio thread.
-function watchAudio(seconds) {
+// Counts the audio contexts the page makes, and asks the page for a copy
+// of the first frames of the tune its audio thread plays.
+function watchAudio(frames) {
   window.kelmarContexts = 0;
   const Real = window.AudioContext;
   window.AudioContext = class extends Real {
@@ -218,16 +218,7 @@ function watchAudio(seconds) {
       ++window.kelmarContexts;
     }
   };
-  window.kelmarSent = [];
-  let kept = 0;
-  const post = MessagePort.prototype.postMessage;
-  MessagePort.prototype.postMessage = function (message, ...rest) {
-    if (message instanceof Int16Array && kept < seconds) {
-      window.kelmarSent.push(...message.subarray(0, seconds - kept));
-      kept += Math.min(message.length, seconds - kept);
-    }
-    return post.call(this, message, ...rest);
-  };
+  window.kelmarKeepFrames = frames;
 }
 
 const soundState = (page) => page.evaluate(() => ({
@@ -244,7 +235,7 @@ const playedAtLeast = (page, frames, timeout) => page.waitForFunction(
 test('a key starts the tune: its first second is the native render, and 30 s play without running dry', async () => {
   const native = nativeRun('down-end');
   const tunes = nativeTunes();
-  const page = await openPage('', `(${watchAudio})(${kMusicRate * 2})`);
+  const page = await openPage('', `(${watchAudio})(${kMusicRate})`);
   try {
     await waitForPicture(page, native.idle(0), 'the cover');
     const before = await soundState(page);
@@ -252,11 +243,12 @@ test('a key starts the tune: its first second is the native render, and 30 s pla
     assert.match(before.said, /first key or click/);
     await page.keyboard.press('ArrowDown');
     await playedAtLeast(page, kMusicRate, kDeadline);
-    const sent = await page.evaluate(() => window.kelmarSent);
-    assert.equal(sent.length, kMusicRate * 2);
-    const same = tunes.filter((tune) => tune.samples.length === sent.length && tune.samples.every((v, i) => v === sent[i]));
-    assert.equal(same.length, 1, `the first second sent equals none of the native renders ${tunes.map((t) => t.name)}`);
-    assert.ok(sent.some((v) => v !== 0), 'the first second is silent');
+    await page.waitForFunction(() => window.kelmarSound.kept, { timeout: kDeadline, polling: 200 });
+    const played = await page.evaluate(() => [...window.kelmarSound.kept]);
+    assert.equal(played.length, kMusicRate * 2);
+    const same = tunes.filter((tune) => tune.samples.length === played.length && tune.samples.every((v, i) => v === played[i]));
+    assert.equal(same.length, 1, `the first second played equals none of the native renders ${tunes.map((t) => t.name)}`);
+    assert.ok(played.some((v) => v !== 0), 'the first second is silent');
     // The tune plays on; the audio thread never runs dry.
     await playedAtLeast(page, kMusicRate * 30, kDeadline + 30000);
     const after = await soundState(page);
