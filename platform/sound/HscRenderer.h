@@ -3,12 +3,12 @@
 // by the timer tick (18.2 times a second), feeding the Nuked OPL3 emulator,
 // rendered at the emulator's own rate. The audio callback calls Render; so
 // do the tests, without a device.
-#include <adplug/hsc.h>
 #include <adplug/nemuopl.h>
 
 #include <cstdint>
 #include <span>
 
+#include "platform/sound/HscPlayer.h"
 #include "tunes/HscModule.h"
 
 namespace kelmar {
@@ -53,7 +53,7 @@ class HscRenderer {
   void Tick();
 
   CNemuopl opl_;
-  ChscPlayer player_;
+  HscPlayer player_;
   bool loaded_ = false;
   long units_to_tick_ = 0;
   long ticks_ = 0;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -228,25 +227,6 @@ std::vector<std::int16_t> FirstSecondHeard(const std::string& bytes) {
           samples.begin() + static_cast<std::ptrdiff_t>(start + second)};
 }
 
-// Pearson's correlation of two equally long signals (0 where either is flat).
-double Correlation(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  double mean_a = 0, mean_b = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    mean_a += a[i];
-    mean_b += b[i];
-  }
-  mean_a /= static_cast<double>(a.size());
-  mean_b /= static_cast<double>(b.size());
-  double ab = 0, aa = 0, bb = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    ab += (a[i] - mean_a) * (b[i] - mean_b);
-    aa += (a[i] - mean_a) * (a[i] - mean_a);
-    bb += (b[i] - mean_b) * (b[i] - mean_b);
-  }
-  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
-}
-
 TEST(ReaderSound, TuneThreePlaysTuneThreeAndMuteOpensNoDevice) {
   Surroundings where;
   const std::string audio = (where.dir.Path() / "audio.raw").string();
@@ -262,23 +242,17 @@ TEST(ReaderSound, TuneThreePlaysTuneThreeAndMuteOpensNoDevice) {
     session.Signal(SIGTERM);
     session.WaitForExit();
   }
-  // The device's first second against each tune rendered offline: the
-  // chip's free-running counters make the two differ in the last bits, so
-  // the match is judged by correlation, and tune 3 must be the one.
+  // What reached the device, from its first sound on, is tune 3 as the
+  // renderer makes it offline, sample for sample.
   const std::vector<std::int16_t> heard = FirstSecondHeard(ReadFile(audio));
   ASSERT_FALSE(heard.empty()) << "less than a second reached the device";
-  std::vector<double> likeness;
-  for (int tune = 0; tune < kSongCount; ++tune) {
-    HscRenderer renderer;
-    ASSERT_EQ(renderer.Load(SongTable[tune]), HscFault::kNone);
-    renderer.Start();
-    std::vector<std::int16_t> offline(static_cast<std::size_t>(HscRenderer::kSampleRate) * 2 * 2);
-    renderer.Render(offline.data(), HscRenderer::kSampleRate * 2);
-    likeness.push_back(Correlation(heard, FirstSecondHeard(std::string(
-                                              reinterpret_cast<const char*>(offline.data()), offline.size() * 2))));
-  }
-  EXPECT_GT(likeness[2], 0.99) << "the device did not get tune 3";
-  for (int tune : {0, 1, 3, 4}) EXPECT_LT(likeness[tune], 0.5) << "tune " << tune + 1 << " sounds the same";
+  HscRenderer renderer;
+  ASSERT_EQ(renderer.Load(SongTable[2]), HscFault::kNone);
+  renderer.Start();
+  std::vector<std::int16_t> offline(static_cast<std::size_t>(HscRenderer::kSampleRate) * 2 * 2);
+  renderer.Render(offline.data(), HscRenderer::kSampleRate * 2);
+  EXPECT_EQ(heard, FirstSecondHeard(std::string(reinterpret_cast<const char*>(offline.data()), offline.size() * 2)))
+      << "the device did not get tune 3";
 
   const std::string muted = (where.dir.Path() / "muted.raw").string();
   PtySession session({kReader, "--mute", (where.mags / "issue8.dat").string()},

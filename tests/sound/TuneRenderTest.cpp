@@ -2,7 +2,9 @@
 // callback uses, once through its order list and on past the loop.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/sound/HscRenderer.h"
@@ -102,6 +104,27 @@ TEST(TuneRender, TicksAreEighteenPointTwoASecondExactly) {
   EXPECT_EQ(renderer->Ticks(), 91);
   renderer->Render(buffer.data(), 1);  // the 92nd tick falls on the next frame
   EXPECT_EQ(renderer->Ticks(), 92);
+}
+
+
+// A renderer made in memory that held other data plays each tune exactly
+// as one made in cleared memory: nothing the chip hears comes from memory
+// that the player never set.
+TEST(TuneRender, WhatTheMemoryHeldBeforeChangesNoSample) {
+  auto render_in = [](unsigned char fill, int song) {
+    alignas(HscRenderer) static unsigned char storage[sizeof(HscRenderer)];
+    std::memset(storage, fill, sizeof storage);
+    auto* renderer = new (storage) HscRenderer();
+    EXPECT_EQ(renderer->Load(SongTable[song]), HscFault::kNone);
+    renderer->Start();
+    std::vector<std::int16_t> audio(2L * 3 * HscRenderer::kSampleRate);
+    renderer->Render(audio.data(), 3 * HscRenderer::kSampleRate);
+    renderer->~HscRenderer();
+    return audio;
+  };
+  for (int song = 0; song < kSongCount; ++song) {
+    EXPECT_EQ(render_in(0x00, song), render_in(0xA5, song)) << "tune " << song;
+  }
 }
 
 }  // namespace
