@@ -129,8 +129,23 @@ int VtermScreen::OnOsc(const char* command, std::size_t length, void* user) {
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
 void VtermScreen::Feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  // libvterm 0.1 hands its fallback only the part of an OSC string that came
+  // in the last write, so a palette sequence cut between two reads of the pty
+  // would be lost: an unfinished OSC waits here for the rest, as a terminal
+  // would wait for it.
+  unfinished_osc_.append(bytes);
+  std::string_view all = unfinished_osc_;
+  std::size_t keep = all.size();
+  if (const std::size_t start = all.rfind("\x1b]"); start != std::string_view::npos) {
+    const std::string_view tail = all.substr(start);
+    // BEL or ST ends it; CAN and SUB cancel it.
+    if (tail.find_first_of("\a\x18\x1a") == std::string_view::npos && tail.find("\x1b\\") == std::string_view::npos) {
+      keep = start;
+    }
+  }
+  vterm_input_write(vt_, all.data(), keep);
   vterm_screen_flush_damage(screen_);
+  unfinished_osc_.erase(0, keep);
 }
 
 void VtermScreen::Resize(int rows, int columns) {

@@ -81,6 +81,7 @@ class VtermScreen {
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
   std::string answers_;
+  std::string unfinished_osc_;  // an OSC string whose end has not come yet
 };
 
 }  // namespace kelmar::testing
