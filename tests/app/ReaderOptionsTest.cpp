@@ -109,7 +109,8 @@ TEST(ReaderWithAMagazineNamed, EveryEndLeavesNothingBesideTheMagazineNorAPrivate
       c.end(session, where);
       const testing::PtyExit exit = session.WaitForExit();
       EXPECT_TRUE(exit.exited) << c.name;
-      EXPECT_EQ(exit.status, c.status) << c.name << session.Output().substr(session.Output().size() > 300 ? session.Output().size() - 300 : 0);
+      const std::string& output = session.Output();
+      EXPECT_EQ(exit.status, c.status) << c.name << output.substr(output.size() > 300 ? output.size() - 300 : 0);
     }
     EXPECT_EQ(Names(where.runtime), std::vector<std::string>{}) << c.name << ": a private directory stayed";
     EXPECT_EQ(Names(where.work), std::vector<std::string>{}) << c.name << ": written in the current directory";

@@ -69,7 +69,7 @@ TEST(Tmux, PaintedScreenReadsBackThroughTmux) {
             0);
   const std::string expected = Normalized(ExpectedPane());
   std::string pane;
-  for (int tries = 0; tries < 100; ++tries) {
+  for (int tries = 0; tries < 400; ++tries) {
     pane = Normalized(CommandOutput(tmux + "capture-pane -p"));
     if (pane == expected) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -108,7 +108,7 @@ TEST(Tmux, PaletteModeSetsThePanesPaletteAndAnAttachedClientSeesExactColours) {
   CommandOutput(tmux + "set -as terminal-features ',xterm-256color:RGB'");
   const std::string expected = Normalized(ExpectedPane());
   std::string pane;
-  for (int tries = 0; tries < 100 && pane != expected; ++tries) {
+  for (int tries = 0; tries < 400 && pane != expected; ++tries) {
     pane = Normalized(CommandOutput(tmux + "capture-pane -p"));
     if (pane != expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -118,14 +118,22 @@ TEST(Tmux, PaletteModeSetsThePanesPaletteAndAnAttachedClientSeesExactColours) {
   EXPECT_NE(cells.find("\x1b[31m"), std::string::npos);
   EXPECT_EQ(cells.find("38;2;"), std::string::npos);
   // A client attached through a terminal with RGB is sent the pane's palette.
+  // Its terminal is as large as the session (and its status line), or the
+  // window would shrink to the client's size and the reader ask for more room.
   const std::string log = "tmux-client-" + std::to_string(::getpid()) + ".log";
-  const std::string attach = "TERM=xterm-256color timeout 3 script -qfec 'LANG=C.UTF-8 tmux -u -L " + server +
-                             " attach' " + log + " </dev/null >/dev/null 2>&1 &";
+  const std::string attach = "TERM=xterm-256color timeout 30 script -qfec "
+                             "'stty rows 31 cols 100; LANG=C.UTF-8 tmux -u -L " +
+                             server + " attach' " + log + " </dev/null >/dev/null 2>&1 &";
   ASSERT_EQ(std::system(attach.c_str()), 0);
+  // On a busy machine the client may take seconds to attach and draw; the
+  // server's end below ends it as soon as the colours are seen.
   std::string seen;
-  for (int tries = 0; tries < 100; ++tries) {
+  for (int tries = 0; tries < 400; ++tries) {
     seen = ReadAll(log);
-    if (seen.find("38;2;170;85;0") != std::string::npos && seen.find("48;2;0;0;170") != std::string::npos) break;
+    if (seen.find("38;2;170;85;0") != std::string::npos && seen.find("48;2;0;0;170") != std::string::npos &&
+        seen.find("38;2;255;255;85") != std::string::npos) {
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_NE(seen.find("38;2;170;85;0"), std::string::npos) << "brown, text colour 6";
