@@ -2,6 +2,7 @@
 // callback uses, once through its order list and on past the loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -106,7 +107,6 @@ TEST(TuneRender, TicksAreEighteenPointTwoASecondExactly) {
   EXPECT_EQ(renderer->Ticks(), 92);
 }
 
-
 // A renderer made in memory that held other data plays each tune exactly
 // as one made in cleared memory: nothing the chip hears comes from memory
 // that the player never set.
@@ -123,7 +123,11 @@ TEST(TuneRender, WhatTheMemoryHeldBeforeChangesNoSample) {
     return audio;
   };
   for (int song = 0; song < kSongCount; ++song) {
-    EXPECT_EQ(render_in(0x00, song), render_in(0xA5, song)) << "tune " << song;
+    const std::vector<std::int16_t> cleared = render_in(0x00, song);
+    const std::vector<std::int16_t> used = render_in(0xA5, song);
+    const auto differ = std::mismatch(cleared.begin(), cleared.end(), used.begin());
+    EXPECT_TRUE(differ.first == cleared.end())
+        << "tune " << song << " differs from sample " << (differ.first - cleared.begin());
   }
 }
 
