@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -127,18 +129,20 @@ TEST(Tmux, PaletteModeSetsThePanesPaletteAndAnAttachedClientSeesExactColours) {
   ASSERT_EQ(std::system(attach.c_str()), 0);
   // On a busy machine the client may take seconds to attach and draw; the
   // server's end below ends it as soon as the colours are seen.
+  const struct {
+    const char* sgr;
+    const char* name;
+  } exact[] = {{"38;2;170;85;0", "brown, text colour 6"},
+               {"48;2;0;0;170", "blue, text colour 1"},
+               {"38;2;255;255;85", "yellow, text colour 14"}};
   std::string seen;
+  auto shows = [&](const auto& colour) { return seen.find(colour.sgr) != std::string::npos; };
   for (int tries = 0; tries < 400; ++tries) {
     seen = ReadAll(log);
-    if (seen.find("38;2;170;85;0") != std::string::npos && seen.find("48;2;0;0;170") != std::string::npos &&
-        seen.find("38;2;255;255;85") != std::string::npos) {
-      break;
-    }
+    if (std::all_of(std::begin(exact), std::end(exact), shows)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_NE(seen.find("38;2;170;85;0"), std::string::npos) << "brown, text colour 6";
-  EXPECT_NE(seen.find("48;2;0;0;170"), std::string::npos) << "blue, text colour 1";
-  EXPECT_NE(seen.find("38;2;255;255;85"), std::string::npos) << "yellow, text colour 14";
+  for (const auto& colour : exact) EXPECT_TRUE(shows(colour)) << colour.name;
   CommandOutput(tmux + "send-keys x");
   CommandOutput(tmux + "kill-server 2>/dev/null");
   std::remove(log.c_str());

@@ -133,19 +133,22 @@ void VtermScreen::Feed(std::string_view bytes) {
   // in the last write, so a palette sequence cut between two reads of the pty
   // would be lost: an unfinished OSC waits here for the rest, as a terminal
   // would wait for it.
-  unfinished_osc_.append(bytes);
-  std::string_view all = unfinished_osc_;
-  std::size_t keep = all.size();
-  if (const std::size_t start = all.rfind("\x1b]"); start != std::string_view::npos) {
-    const std::string_view tail = all.substr(start);
+  std::string joined;
+  if (!unfinished_osc_.empty()) {
+    joined = std::exchange(unfinished_osc_, {});
+    joined.append(bytes);
+    bytes = joined;
+  }
+  if (const std::size_t start = bytes.rfind("\x1b]"); start != std::string_view::npos) {
+    const std::string_view tail = bytes.substr(start);
     // BEL or ST ends it; CAN and SUB cancel it.
     if (tail.find_first_of("\a\x18\x1a") == std::string_view::npos && tail.find("\x1b\\") == std::string_view::npos) {
-      keep = start;
+      unfinished_osc_ = tail;
+      bytes = bytes.substr(0, start);
     }
   }
-  vterm_input_write(vt_, all.data(), keep);
+  vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
-  unfinished_osc_.erase(0, keep);
 }
 
 void VtermScreen::Resize(int rows, int columns) {
