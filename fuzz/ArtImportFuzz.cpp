@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "tools/magtool/ArtImport.h"
-#include "tools/magtool/SectionExport.h"
-#include "tools/magtool/SourceText.h"
+#include "magtool/ArtImport.h"
+#include "magtool/SectionExport.h"
+#include "magtool/SourceText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelmar;

@@ -12,7 +12,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "platform/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "screens/Console.h"
 #include "screens/RenderLine.h"
 

@@ -30,10 +30,10 @@
 
 #include "files/TextFile.h"
 #include "fuzz/FuzzCheck.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "shell/ExtractSection.h"
 #include "shell/MagazineFiles.h"
-#include "tools/magtool/MagazineLines.h"
+#include "magtool/MagazineLines.h"
 
 namespace kelmar {
 namespace {

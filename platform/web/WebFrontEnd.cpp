@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/web/VgaGlyphs.h"
-#include "platform/window/CursorBlink.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/CursorBlink.h"
+#include "vga/TextModeRenderer.h"
 
 namespace kelmar {
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/ProgramEnd.h"
-#include "platform/ScratchFile.h"
-#include "platform/window/CursorBlink.h"
+#include "process/ProgramEnd.h"
+#include "process/ScratchFile.h"
+#include "vga/CursorBlink.h"
 #include "platform/window/DisplayLoss.h"
 #include "platform/window/Screenshot.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/TextModeRenderer.h"
 #include "platform/window/WindowKeys.h"
 #include "platform/window/WindowProblem.h"
 #include "platform/window/WindowSignals.h"

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "platform/FrontEnd.h"
-#include "platform/RestoreRegistry.h"
-#include "platform/window/TextScreen.h"
-#include "platform/window/VgaFont.h"
-#include "platform/window/VgaFontFile.h"
+#include "process/RestoreRegistry.h"
+#include "vga/TextScreen.h"
+#include "vga/VgaFont.h"
+#include "vga/VgaFontFile.h"
 #include "platform/window/WindowLayout.h"
 
 namespace kelmar {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/HeadlessFrontEnd.h"
-#include "platform/ProgramEnd.h"
-#include "platform/RestoreRegistry.h"
+#include "process/ProgramEnd.h"
+#include "process/RestoreRegistry.h"
 #include "screens/PageFile.h"
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"

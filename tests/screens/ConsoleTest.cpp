@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/HeadlessFrontEnd.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "tests/support/ScreenText.h"
 
 namespace kelmar {

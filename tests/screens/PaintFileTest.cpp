@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/HeadlessFrontEnd.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/TempDirectory.h"
 

@@ -23,9 +23,9 @@
 #include "platform/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
-#include "platform/ProgramEnd.h"
-#include "platform/window/TextModeRenderer.h"
-#include "platform/window/VgaFontFile.h"
+#include "process/ProgramEnd.h"
+#include "vga/TextModeRenderer.h"
+#include "vga/VgaFontFile.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
 

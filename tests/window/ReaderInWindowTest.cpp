@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/window/TextModeRenderer.h"
+#include "vga/TextModeRenderer.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/window/OffscreenVideo.h"

@@ -1,0 +1,143 @@
+#include "magtool/LineFaults.h"
+
+#include <cstdio>
+
+#include "files/Line.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kColumns = 80;
+
+bool IsBackgroundDigit(char c) { return c >= '0' && c <= '7'; }
+bool IsForegroundDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return IsForegroundDigit(c) || (c >= 'a' && c <= 'f'); }
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  out += text;
+  out += '"';
+  return out;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The faults of one colour code that starts at i with "@X" or "@x".
+void CodeFaults(std::string_view line, std::size_t i, std::vector<LineFault>& faults) {
+  const int column = static_cast<int>(i) + 1;
+  const std::string_view code = line.substr(i, 4);
+  if (code.size() < 4) {
+    faults.push_back({column, Severity::Error,
+                      "the colour code " + Quoted(code) + " is cut off by the end of the line"});
+    return;
+  }
+  const char background = code[2], foreground = code[3];
+  if (!IsBackgroundDigit(background)) {
+    const std::string why =
+        IsHexDigit(background) ? " cannot be shown (blink or iCE colours)" : " is no background digit (0-7)";
+    faults.push_back({column + 2, Severity::Error,
+                      "background '" + std::string(1, background) + "'" + why + ": " + Quoted(code) +
+                          " keeps the background it found"});
+  }
+  if (!IsForegroundDigit(foreground)) {
+    std::string hint = foreground >= 'a' && foreground <= 'f' ? "; write " + Quoted(Upper(code)) : "";
+    std::string message = "'";
+    message += foreground;
+    message += "' is no foreground digit (0-9, A-F in capitals): ";
+    message += Quoted(code);
+    message += " keeps the foreground it found";
+    message += hint;
+    faults.push_back({column + 3, Severity::Error, message});
+  }
+}
+
+std::string ControlMessage(unsigned char byte) {
+  switch (byte) {
+    case 0x07:
+      return "byte 07h (\u2022) rings the bell instead of showing";
+    case 0x08:
+      return "byte 08h (\u25D8) moves the cursor back instead of showing";
+    default:
+      return "byte 0Ah (\u25D9) moves the cursor down a row instead of showing";
+  }
+}
+
+// The column (from 1) of each visible character of the line.
+std::vector<int> VisibleColumns(std::string_view line) {
+  std::vector<int> columns;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '@' && i + 1 < line.size() && line[i + 1] == 'X') {
+      i += 4;
+    } else if (line[i] == '@' && i + 1 < line.size()) {
+      columns.push_back(static_cast<int>(i) + 1);
+      columns.push_back(static_cast<int>(i) + 2);
+      i += 2;
+    } else {
+      columns.push_back(static_cast<int>(i) + 1);  // a lone "@" at the end is written as text
+      ++i;
+    }
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view line) {
+  std::string shown;
+  for (int column : VisibleColumns(line)) shown += line[static_cast<std::size_t>(column - 1)];
+  return shown;
+}
+
+std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use) {
+  std::vector<LineFault> faults;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte == 0x07 || byte == 0x08 || byte == 0x0A) {
+      faults.push_back({static_cast<int>(i) + 1, Severity::Error, ControlMessage(byte)});
+    }
+    if (byte != '@' || i + 1 >= line.size()) {
+      ++i;
+      continue;
+    }
+    if (line[i + 1] == 'X') {
+      CodeFaults(line, i, faults);
+      i += 4;
+      continue;
+    }
+    // "@x" before a background and a hex digit was meant as a code; the
+    // reader shows all four characters.
+    if (line[i + 1] == 'x' && i + 3 < line.size() && IsBackgroundDigit(line[i + 2]) && IsHexDigit(line[i + 3])) {
+      faults.push_back({static_cast<int>(i) + 2, Severity::Error,
+                        "a small x: the reader shows " + Quoted(line.substr(i, 4)) + " as text; write " +
+                            Quoted(Upper(line.substr(i, 4)))});
+    }
+    i += 2;
+  }
+  if (line.size() > Line::kMaxLength) {
+    faults.push_back({static_cast<int>(Line::kMaxLength) + 1, Severity::Error,
+                      "the line has " + std::to_string(line.size()) + " characters: the reader cuts it after " +
+                          std::to_string(Line::kMaxLength)});
+  }
+  // Width of what shows, from what the reader keeps of the line.
+  const std::vector<int> shown = VisibleColumns(line.substr(0, Line::kMaxLength));
+  const int width = static_cast<int>(shown.size());
+  if (width > kColumns) {
+    faults.push_back({shown[kColumns], Severity::Error,
+                      std::to_string(width) + " visible characters pass column 80: the line wraps onto the next row"});
+  } else if (width == kColumns) {
+    faults.push_back({shown[kColumns - 1], use == LineUse::Painted ? Severity::Error : Severity::Warning,
+                      use == LineUse::Painted
+                          ? "80 visible characters pass column 79: the cursor leaves the row and the next row stays blank"
+                          : "80 visible characters pass column 79: on the page's last row the page scrolls up a row"});
+  }
+  return faults;
+}
+
+}  // namespace kelmar

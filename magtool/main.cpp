@@ -1,0 +1,351 @@
+// kelmar-mag: builds the magazine file from its sources, and takes any magazine
+// file apart into sources again. The work is done in kelmar_magtool; this
+// file reads the command line and the files.
+#include <filesystem>
+#include <iostream>
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "magtool/ArtImport.h"
+#include "magtool/MagazineCheck.h"
+#include "magtool/MagazineLines.h"
+#include "magtool/MagazinePack.h"
+#include "magtool/MagazineUnpack.h"
+#include "magtool/MagtoolFiles.h"
+#include "magtool/Manifest.h"
+#include "magtool/SectionCells.h"
+#include "magtool/SectionExport.h"
+#include "magtool/SectionPicture.h"
+#include "magtool/SourceText.h"
+#include "magtool/SourceError.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kelmar-mag pack [--depfile FILE] MANIFEST OUT.dat\n"
+    "       kelmar-mag unpack IN.dat DIR\n"
+    "       kelmar-mag check [--quiet] FILE\n"
+    "       kelmar-mag import [--strict] ART [-o SOURCE.txt]\n"
+    "       kelmar-mag export MAGAZINE MARKER --to FORMAT [--page] [--crt] [-o FILE]\n"
+    "       kelmar-mag export MAGAZINE --all --to FORMAT -o DIR\n"
+    "\n"
+    "pack    builds the magazine file OUT.dat (code page 437, CR LF) from MANIFEST\n"
+    "        and the section sources it names (UTF-8, LF), relative to MANIFEST.\n"
+    "        --depfile writes the files read as a make rule, for the build.\n"
+    "unpack  writes DIR/sections.list and DIR/sections/*.txt for any magazine\n"
+    "        file; packing them gives the same bytes back.\n"
+    "check   finds every fault of a magazine file or a manifest and its sources:\n"
+    "        colour codes the reader reads otherwise, lines too wide or too long,\n"
+    "        bytes that act instead of showing, sections missing, doubled, unended\n"
+    "        or never shown, art screens over 24 rows, a malformed =Contents=.\n"
+    "        Each as file:line:column on standard error (--quiet: none); the\n"
+    "        status is 1 for any error, 0 with warnings only.\n"
+    "import  turns ANSI art (.ans, .txt: SGR colours and cursor moves) or PCBoard\n"
+    "        art (.pcb: @X codes) into a section source. Backgrounds 8-F are shown\n"
+    "        as 0-7 with a warning a row (--strict: refused). Standard error gets\n"
+    "        the manifest entry, the SAUCE record above it as a comment.\n"
+    "export  writes a section as the reader shows it from its top: FORMAT is ans\n"
+    "        (with SAUCE), pcb, utf8 (text only), html, png (720 pixels wide, 16 a\n"
+    "        row, the VGA font) or bin (glyph and attribute bytes, 160 a row).\n"
+    "        --page: the pager's first page, 80x25; --crt: the 4:3 shape (png).\n"
+    "        --all: every section, each named after its marker, into DIR.\n"
+    "Without -o, the output goes to standard output.\n";
+
+// Writes a whole file through a temporary and a rename, so that a failed run
+// never leaves a half-written magazine that make would take for up to date.
+void ReplaceFile(const fs::path& path, std::string_view bytes) {
+  kelmar::NewFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+// Writes the unpacking into the directory as it comes: one source file at a
+// time, the manifest last, so a large magazine is never held twice.
+class DirectoryOutput : public kelmar::UnpackOutput {
+ public:
+  explicit DirectoryOutput(const fs::path& directory)
+      : directory_(directory), manifest_(directory_.Create("sections.list")) {}
+  void Manifest(std::string_view text) override { manifest_->Write(text); }
+  void BeginSource(const std::string& name) override {
+    if (source_) source_->Commit();
+    source_ = directory_.Create(name);
+  }
+  void Source(std::string_view text) override { source_->Write(text); }
+  void Finish() {
+    if (source_) source_->Commit();
+    manifest_->Commit();
+  }
+
+ private:
+  kelmar::OutputDirectory directory_;
+  std::unique_ptr<kelmar::NewFile> manifest_;
+  std::unique_ptr<kelmar::NewFile> source_;
+};
+
+std::string MakeEscaped(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfile) {
+  std::string manifestText;
+  try {
+    manifestText = kelmar::ReadRegularFile(manifest);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + manifest.string() + ": " + error.what());
+  }
+  std::vector<std::string> read{manifest.string()};
+  auto readSource = [&](const std::string& relative) {
+    fs::path path = manifest.parent_path() / relative;
+    read.push_back(path.string());
+    return kelmar::SourceFile{path.string(), kelmar::ReadRegularFile(path)};
+  };
+  std::string magazine = kelmar::PackMagazine(manifestText, manifest.string(), readSource);
+  ReplaceFile(output, magazine);
+  if (!depfile.empty()) {
+    std::string rule = MakeEscaped(output.string()) + ":";
+    for (const auto& name : read) rule += " \\\n  " + MakeEscaped(name);
+    ReplaceFile(depfile, rule + "\n");
+  }
+  return 0;
+}
+
+int Unpack(const fs::path& input, const fs::path& directory) {
+  std::string magazine;
+  try {
+    magazine = kelmar::ReadRegularFile(input);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + input.string() + ": " + error.what());
+  }
+  DirectoryOutput output(directory);
+  kelmar::UnpackMagazine(magazine, output);
+  output.Finish();
+  return 0;
+}
+
+std::string ReadInput(const fs::path& path) {
+  try {
+    return kelmar::ReadRegularFile(path);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + path.string() + ": " + error.what());
+  }
+}
+
+// A manifest is what the manifest reader takes; anything else is a magazine.
+bool IsManifest(const std::string& text, const std::string& name) {
+  try {
+    return !kelmar::ParseManifest(text, name).empty();
+  } catch (const kelmar::SourceError&) {
+    return false;
+  }
+}
+
+int Check(const fs::path& input, bool quiet) {
+  const std::string text = ReadInput(input);
+  std::vector<kelmar::Finding> findings;
+  if (IsManifest(text, input.string())) {
+    findings = kelmar::CheckManifest(text, input.string(), [&](const std::string& relative) {
+      fs::path path = input.parent_path() / relative;
+      return kelmar::SourceFile{path.string(), kelmar::ReadRegularFile(path)};
+    });
+  } else {
+    findings = kelmar::CheckMagazine(text, input.string());
+  }
+  if (!quiet) {
+    for (const kelmar::Finding& finding : findings) std::cerr << kelmar::FormatFinding(finding) << "\n";
+  }
+  return kelmar::HasErrors(findings) ? 1 : 0;
+}
+
+// Writes the bytes to the file, through a temporary, or to standard output.
+void Output(const fs::path& path, std::string_view bytes) {
+  if (path.empty()) {
+    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::cout.flush();
+    if (!std::cout) throw std::runtime_error("cannot write standard output");
+    return;
+  }
+  ReplaceFile(path, bytes);
+}
+
+struct ExportOptions {
+  std::string format;
+  bool page = false;
+  bool crt = false;
+};
+
+const std::vector<std::string> kFormats = {"ans", "pcb", "utf8", "html", "png", "bin"};
+
+std::string Exported(const std::vector<std::string>& lines, const std::string& marker, const ExportOptions& options) {
+  const kelmar::SectionCells cells =
+      options.page ? kelmar::FirstPageCells(lines) : kelmar::TallSectionCells(lines);
+  const std::string& f = options.format;
+  if (f == "ans") return kelmar::CellsToAnsi(cells, marker);
+  if (f == "pcb") return kelmar::CellsToPcb(cells);
+  if (f == "utf8") return kelmar::CellsToUtf8(cells);
+  if (f == "html") return kelmar::CellsToHtml(cells, marker);
+  if (f == "png") return kelmar::CellsToPng(cells, options.crt);
+  return kelmar::CellsToBin(cells);
+}
+
+// The line of the magazine that holds the marker, from 1.
+int MarkerLine(std::string_view magazine, std::string_view marker) {
+  int number = 0;
+  std::string_view text = kelmar::MagazineText(magazine);
+  while (!text.empty()) {
+    ++number;
+    if (kelmar::TakeMagazineLine(text).text == marker) return number;
+  }
+  return 0;
+}
+
+// One section exported; an export problem names the magazine's line and column.
+std::string ExportSection(const fs::path& input, const std::string& magazine, const std::string& marker,
+                          const ExportOptions& options) {
+  const auto lines = kelmar::SectionLines(magazine, marker);
+  if (!lines) throw std::runtime_error(input.string() + " has no section " + marker);
+  try {
+    return Exported(*lines, marker, options);
+  } catch (const kelmar::ExportProblem& problem) {
+    throw kelmar::SourceError(input.string(), MarkerLine(magazine, marker) + problem.Row(), problem.Column(),
+                              marker + " row " + std::to_string(problem.Row()) + ": " + problem.what());
+  }
+}
+
+// A file name for a section's export, from its marker.
+std::string ExportName(const std::string& marker, const std::string& format, std::set<std::string>& used) {
+  std::string base;
+  for (char c : marker.substr(1, marker.size() - 2)) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    base += keep ? c : '_';
+  }
+  std::string name = base;
+  for (int n = 2; !used.insert(name).second; ++n) name = base + "-" + std::to_string(n);
+  return name + "." + (format == "utf8" ? "txt" : format);
+}
+
+int Export(const fs::path& input, const std::string& marker, const ExportOptions& options, const fs::path& output) {
+  const std::string magazine = ReadInput(input);
+  Output(output, ExportSection(input, magazine, marker, options));
+  return 0;
+}
+
+int ExportAll(const fs::path& input, const ExportOptions& options, const fs::path& directory) {
+  const std::string magazine = ReadInput(input);
+  // Every export is made before the first is written, so a fault leaves none.
+  std::vector<std::pair<std::string, std::string>> files;
+  std::set<std::string> used;
+  for (const std::string& marker : kelmar::SectionMarkers(magazine)) {
+    files.emplace_back(ExportName(marker, options.format, used), ExportSection(input, magazine, marker, options));
+  }
+  kelmar::OutputDirectory out(directory);
+  std::vector<std::unique_ptr<kelmar::NewFile>> made;
+  for (const auto& [name, bytes] : files) {
+    made.push_back(out.Create(name));
+    made.back()->Write(bytes);
+  }
+  for (auto& file : made) file->Commit();
+  return 0;
+}
+
+int Import(const fs::path& input, bool strict, const fs::path& output) {
+  const std::string bytes = ReadInput(input);
+  kelmar::ImportedArt art;
+  std::string source;
+  try {
+    art = kelmar::ImportArt(bytes, kelmar::ArtFormOf(input.string()), strict);
+    source = kelmar::CellsToSource(art.cells);
+  } catch (const kelmar::ArtProblem& problem) {
+    throw std::runtime_error(input.string() + ": byte " + std::to_string(problem.Offset()) + ": " + problem.what());
+  } catch (const kelmar::ExportProblem& problem) {
+    throw std::runtime_error(input.string() + ": row " + std::to_string(problem.Row()) + ", column " +
+                             std::to_string(problem.Column()) + ": " + problem.what());
+  }
+  for (const std::string& warning : art.warnings) std::cerr << input.string() << ": warning: " << warning << "\n";
+  Output(output, source);
+  // The manifest entry to paste, the SAUCE record above it as a comment.
+  std::string stem = input.stem().string();
+  std::cerr << "# for the manifest:\n";
+  if (art.sauce) std::cerr << "# " << input.filename().string() << ": " << kelmar::EncodeSourceLine(kelmar::DescribeSauce(*art.sauce)) << "\n";
+  std::cerr << "=" << stem << "= " << (output.empty() ? "SOURCE.txt" : output.string()) << "\n";
+  return 0;
+}
+
+int Usage(std::ostream& out, int status) {
+  out << kUsage;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return Usage(std::cout, 0);
+  try {
+    if (!args.empty() && args[0] == "pack") {
+      fs::path depfile;
+      std::vector<std::string> operands;
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--depfile" && i + 1 < args.size()) {
+          depfile = args[++i];
+        } else if (args[i] == "--help") {
+          return Usage(std::cout, 0);
+        } else {
+          operands.push_back(args[i]);
+        }
+      }
+      if (operands.size() == 2) return Pack(operands[0], operands[1], depfile);
+    } else if (!args.empty() && args[0] == "unpack" && args.size() == 3) {
+      return Unpack(args[1], args[2]);
+    } else if (!args.empty() && args[0] == "import") {
+      bool strict = false;
+      fs::path output;
+      std::vector<std::string> operands;
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--strict") strict = true;
+        else if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
+        else operands.push_back(args[i]);
+      }
+      if (operands.size() == 1) return Import(operands[0], strict, output);
+    } else if (!args.empty() && args[0] == "export") {
+      ExportOptions options;
+      bool all = false;
+      fs::path output;
+      std::vector<std::string> operands;
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--to" && i + 1 < args.size()) options.format = args[++i];
+        else if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
+        else if (args[i] == "--page") options.page = true;
+        else if (args[i] == "--crt") options.crt = true;
+        else if (args[i] == "--all") all = true;
+        else operands.push_back(args[i]);
+      }
+      const bool known = std::find(kFormats.begin(), kFormats.end(), options.format) != kFormats.end();
+      if (known && all && operands.size() == 1 && !output.empty()) return ExportAll(operands[0], options, output);
+      if (known && !all && operands.size() == 2) return Export(operands[0], operands[1], options, output);
+    } else if (!args.empty() && args[0] == "check") {
+      const bool quiet = args.size() == 3 && args[1] == "--quiet";
+      if (args.size() == 2 || quiet) return Check(args.back(), quiet);
+    }
+  } catch (const kelmar::SourceError& error) {
+    std::cerr << error.what() << "\n";  // file:line:column first, where editors look for it
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << "kelmar-mag: " << error.what() << "\n";
+    return 1;
+  }
+  return Usage(std::cerr, 2);
+}
