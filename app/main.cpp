@@ -32,7 +32,7 @@ enum class WindowShape { kSquarePixels, kCrt };  // the window's shapes, refused
 
 namespace {
 
-const std::string kProgram = "kelmar";
+const std::string kProgram = kelmar::kProgramName;
 
 void Write(int fd, const std::string& text) {
   (void)!::write(fd, text.data(), text.size());

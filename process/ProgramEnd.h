@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelmar {
+#include "process/ProgramName.h"
 
-// The name the program gives itself in the lines it writes on standard error.
-inline constexpr char kProgramName[] = "kelmar";
+namespace kelmar {
 
 // Runs the restore steps, writes the report (if any) to standard output,
 // then the explanation (if any) as "kelmar: <explanation>" and a line end

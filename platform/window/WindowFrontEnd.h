@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/FrontEnd.h"
+#include "process/ProgramName.h"
 #include "process/RestoreRegistry.h"
 #include "vga/TextScreen.h"
 #include "vga/VgaFont.h"
@@ -37,7 +38,7 @@ struct WindowOptions {
   WindowShape shape = WindowShape::kSquarePixels;
   std::string font_path = kVgaFontPath;
   // Names the program in the line that says the display was lost.
-  std::string program = "kelmar";
+  std::string program = kProgramName;
 };
 
 // The pixels a window shows, 8-bit red, green, blue, row by row.
