@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
 #include "process/ProgramEnd.h"
 #include "screens/Console.h"

@@ -5,7 +5,7 @@
 
 #include "files/Line.h"
 #include "platform/Clock.h"
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
 #include "screens/Console.h"
 #include "screens/PageFile.h"

@@ -18,8 +18,7 @@ void RenderTextMode(const TextScreen& screen, bool cursor_on, const VgaFont& fon
                     std::span<std::uint8_t> rgb) {
   assert(rgb.size() >= kVgaBytes);
   const CursorPosition cursor = screen.cursor;
-  const bool cursor_shown = cursor_on && cursor.column >= 1 && cursor.column <= kScreenColumns &&
-                            cursor.row >= 1 && cursor.row <= kScreenRows;
+  const bool cursor_shown = cursor_on && CursorOnScreen(cursor);
   constexpr std::size_t kStride = static_cast<std::size_t>(kVgaWidth) * 3;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vga/TextScreen.h"
+#include "vga/VgaCursor.h"
 #include "vga/VgaFont.h"
 
 namespace kelmar {
@@ -14,10 +15,6 @@ namespace kelmar {
 constexpr int kVgaWidth = kScreenColumns * kCellWidth;   // 720
 constexpr int kVgaHeight = kScreenRows * kCellHeight;    // 400
 constexpr std::size_t kVgaBytes = static_cast<std::size_t>(kVgaWidth) * kVgaHeight * 3;
-
-// The cursor covers scan lines 14 and 15 of its cell (counted from 1),
-// across all nine dots.
-constexpr int kCursorFirstLine = 13, kCursorLastLine = 14;  // counted from 0
 
 // Draws the screen into rgb: kVgaBytes of 8-bit red, green, blue, row by
 // row from the top left. Each dot is the cell's foreground or background

@@ -2,8 +2,9 @@
 
 namespace kelmar {
 
-TextScreen CaptureTextScreen(const VideoMemory& video, const Dac& dac) {
+TextScreen CaptureTextScreen(const VideoMemory& video, const Dac& dac, Milliseconds time) {
   TextScreen screen;
+  screen.time = time;
   screen.cells = video.Cells();
   screen.cursor = video.Cursor();
   for (int colour = 0; colour < 16; ++colour) screen.colours[colour] = To8bit(dac.TextColour(colour));

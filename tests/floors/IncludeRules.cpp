@@ -35,9 +35,10 @@ constexpr FolderRule kRules[] = {
     // The hosts under platform/: the emulated PC, the process services and
     // the device-free parts they show or play through, and no other host.
     {"platform/sound", "platform/sound platform process opl tunes", true},
-    {"platform/terminal", "platform/terminal platform process", true},
+    {"platform/terminal", "platform/terminal platform process vga", true},
     {"platform/window", "platform/window platform process vga", true},
     {"platform/web", "platform/web platform process vga opl", true},
+    {"platform/headless", "platform/headless platform vga", false},
     // Beside the floors: the module format and the tunes need nothing; their
     // builder plays through the OPL player.
     {"tunes", "tunes", false},
@@ -47,7 +48,7 @@ constexpr FolderRule kRules[] = {
     // The magazine tool writes the files the reader reads.
     // It checks by the reader's own rules, draws sections as the reader
     // draws them, and pictures them as the window does.
-    {"magtool", "magtool platform process files/Line.h shell/MagazineFiles.h shell/MagazineContents.h "
+    {"magtool", "magtool platform platform/headless process files/Line.h shell/MagazineFiles.h shell/MagazineContents.h "
                 "shell/ArticleMenu.h screens vga",
      false},
 };

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "process/ProgramEnd.h"
 #include "process/RestoreRegistry.h"
 #include "screens/PageFile.h"

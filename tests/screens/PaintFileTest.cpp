@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "process/ProgramEnd.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/TempDirectory.h"

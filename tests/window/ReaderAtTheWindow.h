@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
 #include "process/ProgramEnd.h"

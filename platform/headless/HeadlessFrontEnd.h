@@ -1,7 +1,8 @@
 #pragma once
 // The front end for tests: keys come from a script, time from a virtual
 // clock, and every presented frame is recorded, so a test can ask what a
-// person would have seen at any moment of a run.
+// person would have seen at any moment of a run: a TextScreen, the same
+// snapshot the window and the page draw from.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -9,15 +10,9 @@
 #include <vector>
 
 #include "platform/FrontEnd.h"
+#include "vga/TextScreen.h"
 
 namespace kelmar {
-
-struct Frame {
-  Milliseconds time = 0;
-  ScreenCells cells{};
-  CursorPosition cursor{};
-  std::array<Rgb888, 16> colours{};  // text colours 0..15 as shown
-};
 
 struct ScriptStep {
   enum class Kind { kKey, kBreak } kind = Kind::kKey;
@@ -56,11 +51,11 @@ class HeadlessFrontEnd final : public FrontEnd {
 
   void Append(ScriptStep step) { script_.push_back(step); }
 
-  const std::vector<Frame>& Frames() const { return frames_; }
+  const std::vector<TextScreen>& Frames() const { return frames_; }
   // The frame on screen at time t: the last one presented at or before it.
-  const Frame* FrameAt(Milliseconds t) const;
+  const TextScreen* FrameAt(Milliseconds t) const;
   // The frame on screen when script step i was delivered (nullptr if none yet).
-  const Frame* FrameBeforeStep(std::size_t i) const;
+  const TextScreen* FrameBeforeStep(std::size_t i) const;
   int Beeps() const { return beeps_; }
   bool ScriptDone() const { return next_ >= script_.size(); }
 
@@ -69,7 +64,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   std::vector<ScriptStep> script_;
   std::size_t next_ = 0;
   Milliseconds last_step_time_ = 0;
-  std::vector<Frame> frames_;
+  std::vector<TextScreen> frames_;
   std::vector<std::size_t> frames_before_step_;
   int beeps_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 
 #include <algorithm>
 
@@ -23,12 +23,7 @@ ScriptStep Break() {
 }
 
 void HeadlessFrontEnd::Present(const VideoMemory& video, const Dac& dac) {
-  Frame frame;
-  frame.time = clock_.Now();
-  frame.cells = video.Cells();
-  frame.cursor = video.Cursor();
-  for (int i = 0; i < 16; ++i) frame.colours[i] = To8bit(dac.TextColour(i));
-  frames_.push_back(frame);
+  frames_.push_back(CaptureTextScreen(video, dac, clock_.Now()));
 }
 
 void HeadlessFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
@@ -54,9 +49,9 @@ void HeadlessFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
   clock_.AdvanceTo(deadline);
 }
 
-const Frame* HeadlessFrontEnd::FrameAt(Milliseconds t) const {
+const TextScreen* HeadlessFrontEnd::FrameAt(Milliseconds t) const {
   auto it = std::upper_bound(frames_.begin(), frames_.end(), t,
-                             [](Milliseconds time, const Frame& f) { return time < f.time; });
+                             [](Milliseconds time, const TextScreen& f) { return time < f.time; });
   if (it == frames_.begin()) return nullptr;
   return &*(it - 1);
 }
@@ -65,7 +60,7 @@ const Frame* HeadlessFrontEnd::FrameAt(Milliseconds t) const {
 
 namespace kelmar {
 
-const Frame* HeadlessFrontEnd::FrameBeforeStep(std::size_t i) const {
+const TextScreen* HeadlessFrontEnd::FrameBeforeStep(std::size_t i) const {
   if (i >= frames_before_step_.size() || frames_before_step_[i] == 0) return nullptr;
   return &frames_[frames_before_step_[i] - 1];
 }
