@@ -1,5 +1,6 @@
 // The export forms that no other program checks: the web page, the plain
-// text, the raw cells and the pictures, each against what it must hold.
+// text, the raw cells, the pictures and the SAUCE record, each against what
+// it must hold.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,6 +19,7 @@
 #include "platform/window/TextModeRenderer.h"
 #include "platform/window/VgaFontFile.h"
 #include "tools/magtool/SectionExport.h"
+#include "tools/magtool/Sauce.h"
 #include "tools/magtool/SectionPicture.h"
 #include "tests/support/TempDirectory.h"
 
@@ -134,6 +136,22 @@ TEST(SectionForms, APictureIsTheWindowsScreensOneUnderAnotherAndTheCrtShapeStret
                              window.begin() + from * stride))
           << "line " << y;
     }
+  }
+}
+
+TEST(SectionForms, TheSauceGivesTheRowCountOrNoneWhereSixteenBitsCannotHoldIt) {
+  const struct {
+    int rows;
+    std::uint16_t lines;
+  } cases[] = {{65535, 65535}, {65536, 0}, {70000, 0}};
+  for (const auto& c : cases) {
+    SectionCells cells;
+    cells.rows = c.rows;
+    cells.cells.assign(static_cast<std::size_t>(c.rows) * kScreenColumns, Cell{});
+    std::size_t content = 0;
+    const std::optional<Sauce> sauce = ReadSauce(CellsToAnsi(cells, "=Tall="), content);
+    ASSERT_TRUE(sauce) << c.rows;
+    EXPECT_EQ(sauce->lines, c.lines) << c.rows;
   }
 }
 
