@@ -162,8 +162,15 @@ struct Exported {
   std::optional<std::string> file;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizers reserve more address space than any limit
+// AddressSanitizer reserves more address space than any limit (GCC says so
+// by __SANITIZE_ADDRESS__, clang by __has_feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELMAR_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KELMAR_ADDRESS_SANITIZER)
+constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
