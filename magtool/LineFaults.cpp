@@ -1,8 +1,9 @@
 #include "magtool/LineFaults.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "files/Line.h"
+#include "magtool/QuotedBytes.h"
 
 namespace kelmar {
 
@@ -14,12 +15,9 @@ bool IsBackgroundDigit(char c) { return c >= '0' && c <= '7'; }
 bool IsForegroundDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 bool IsHexDigit(char c) { return IsForegroundDigit(c) || (c >= 'a' && c <= 'f'); }
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  out += text;
-  out += '"';
-  return out;
-}
+// One byte of the line between single quotes, escaped as every input byte
+// in a message is.
+std::string QuotedByte(char byte) { return "'" + EscapeBytes(std::string_view(&byte, 1)) + "'"; }
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -35,7 +33,7 @@ void CodeFaults(std::string_view line, std::size_t i, std::vector<LineFault>& fa
   const std::string_view code = line.substr(i, 4);
   if (code.size() < 4) {
     faults.push_back({column, Severity::Error,
-                      "the colour code " + Quoted(code) + " is cut off by the end of the line"});
+                      "the colour code " + QuoteBytes(code) + " is cut off by the end of the line"});
     return;
   }
   const char background = code[2], foreground = code[3];
@@ -43,15 +41,14 @@ void CodeFaults(std::string_view line, std::size_t i, std::vector<LineFault>& fa
     const std::string why =
         IsHexDigit(background) ? " cannot be shown (blink or iCE colours)" : " is no background digit (0-7)";
     faults.push_back({column + 2, Severity::Error,
-                      "background '" + std::string(1, background) + "'" + why + ": " + Quoted(code) +
+                      "background " + QuotedByte(background) + why + ": " + QuoteBytes(code) +
                           " keeps the background it found"});
   }
   if (!IsForegroundDigit(foreground)) {
-    std::string hint = foreground >= 'a' && foreground <= 'f' ? "; write " + Quoted(Upper(code)) : "";
-    std::string message = "'";
-    message += foreground;
-    message += "' is no foreground digit (0-9, A-F in capitals): ";
-    message += Quoted(code);
+    std::string hint = foreground >= 'a' && foreground <= 'f' ? "; write " + QuoteBytes(Upper(code)) : "";
+    std::string message = QuotedByte(foreground);
+    message += " is no foreground digit (0-9, A-F in capitals): ";
+    message += QuoteBytes(code);
     message += " keeps the foreground it found";
     message += hint;
     faults.push_back({column + 3, Severity::Error, message});
@@ -95,14 +92,21 @@ std::string VisibleText(std::string_view line) {
   return shown;
 }
 
-std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use) {
+std::vector<LineFault> FindActingBytes(std::string_view text) {
   std::vector<LineFault> faults;
-  for (std::size_t i = 0; i < line.size();) {
-    const auto byte = static_cast<unsigned char>(line[i]);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == 0x07 || byte == 0x08 || byte == 0x0A) {
       faults.push_back({static_cast<int>(i) + 1, Severity::Error, ControlMessage(byte)});
     }
-    if (byte != '@' || i + 1 >= line.size()) {
+  }
+  return faults;
+}
+
+std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use) {
+  std::vector<LineFault> faults = FindActingBytes(line);
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] != '@' || i + 1 >= line.size()) {
       ++i;
       continue;
     }
@@ -115,8 +119,8 @@ std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use) {
     // reader shows all four characters.
     if (line[i + 1] == 'x' && i + 3 < line.size() && IsBackgroundDigit(line[i + 2]) && IsHexDigit(line[i + 3])) {
       faults.push_back({static_cast<int>(i) + 2, Severity::Error,
-                        "a small x: the reader shows " + Quoted(line.substr(i, 4)) + " as text; write " +
-                            Quoted(Upper(line.substr(i, 4)))});
+                        "a small x: the reader shows " + QuoteBytes(line.substr(i, 4)) + " as text; write " +
+                            QuoteBytes(Upper(line.substr(i, 4)))});
     }
     i += 2;
   }
@@ -137,6 +141,8 @@ std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use) {
                           ? "80 visible characters pass column 79: the cursor leaves the row and the next row stays blank"
                           : "80 visible characters pass column 79: on the page's last row the page scrolls up a row"});
   }
+  std::stable_sort(faults.begin(), faults.end(),
+                   [](const LineFault& a, const LineFault& b) { return a.column < b.column; });
   return faults;
 }
 

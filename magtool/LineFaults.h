@@ -25,6 +25,11 @@ enum class LineUse { Paged, Painted };
 // the colour-code renderer walks them.
 std::string VisibleText(std::string_view line);
 
+// The bytes of a text that act instead of showing when the console writes
+// them (07h rings, 08h moves back, 0Ah moves down), each an error at its
+// column. Section lines and the menu's titles are written alike.
+std::vector<LineFault> FindActingBytes(std::string_view text);
+
 // Every fault of the line, in column order. `line` is the line as it stands
 // in the magazine, before the reader cuts it at 255 characters.
 std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use);

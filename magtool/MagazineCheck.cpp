@@ -11,6 +11,8 @@
 #include "shell/MagazineContents.h"
 #include "shell/MagazineFiles.h"
 #include "magtool/MagazineLines.h"
+#include "magtool/QuotedBytes.h"
+#include "magtool/SectionMarker.h"
 #include "magtool/SourceError.h"
 
 namespace kelmar {
@@ -18,11 +20,6 @@ namespace kelmar {
 namespace {
 
 constexpr std::size_t kArtRows = 24;
-
-// A line that opens a section when nothing else is open: "=name=".
-bool LooksLikeMarker(std::string_view text) {
-  return text.size() >= 3 && text.front() == '=' && text.back() == '=' && text != kEndMarker;
-}
 
 // "=end=", "=End= " and the like: body text that its author meant as the end.
 bool LooksLikeEnd(std::string_view text) {
@@ -57,8 +54,8 @@ class Checker {
     for (const std::string& marker : asked) CheckAsked(marker);
     for (const Section& section : sections_) {
       if (!asked_set.count(section.marker)) {
-        Add(section.first, 1, Severity::Warning, "nobody asks for the section " + section.marker +
-                                                     ": the reader never shows it");
+        Add(section.first, 1, Severity::Warning,
+            "nobody asks for the section " + EscapeBytes(section.marker) + ": the reader never shows it");
       }
       CheckBody(section);
     }
@@ -75,7 +72,7 @@ class Checker {
   // next "=End=", read from the top.
   void FindSections() {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (!LooksLikeMarker(lines_[i])) continue;
+      if (!IsSectionMarker(lines_[i])) continue;
       Section section{std::string(lines_[i]), i, std::nullopt};
       for (std::size_t j = i + 1; j < lines_.size(); ++j) {
         if (lines_[j] == kEndMarker) {
@@ -107,6 +104,7 @@ class Checker {
       for (std::size_t i = body->first; i < body->second && contents.size() <= kMenuEntries; ++i) {
         contents.emplace_back(lines_[i]);
       }
+      CheckTitles(body->first, contents);
       auto parsed = ParseContents(contents);
       if (const auto* own = std::get_if<MenuTable>(&parsed)) {
         table = *own;
@@ -124,7 +122,18 @@ class Checker {
     return asked;
   }
 
+  // A title is written as it stands, so its bytes act as a line's would.
+  void CheckTitles(std::size_t first, const std::vector<Line>& contents) {
+    for (std::size_t k = 0; k < contents.size() && k < kMenuEntries; ++k) {
+      const std::string_view text = contents[k].View();
+      for (const LineFault& fault : FindActingBytes(text.substr(0, text.find('|')))) {
+        Add(first + k, fault.column, fault.severity, fault.message);
+      }
+    }
+  }
+
   void CheckAsked(const std::string& marker) {
+    const std::string shown = EscapeBytes(marker);
     const bool screen = marker == kCoverMarker || marker == kBackgroundMarker || marker == kGoodbyeMarker;
     std::vector<std::size_t> at;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -133,25 +142,26 @@ class Checker {
     if (at.empty()) {
       if (marker == kContentsMarker) return;
       Add(lines_.empty() ? 0 : lines_.size() - 1, 1, screen ? Severity::Error : Severity::Warning,
-          "the reader asks for " + marker + ", which the magazine lacks" +
+          "the reader asks for " + shown + ", which the magazine lacks" +
               (screen ? std::string() : ": it shows a one-line note instead"));
       return;
     }
     for (std::size_t k = 1; k < at.size(); ++k) {
       Add(at[k], 1, Severity::Error,
-          marker + " again: the reader only ever reaches the first, on line " + std::to_string(Number(at[0])) +
+          shown + " again: the reader only ever reaches the first, on line " + std::to_string(Number(at[0])) +
               " of " + name_);
     }
     auto body = BodyOf(marker);
     if (body->second == lines_.size()) {
       Add(at[0], 1, Severity::Error,
-          "no \"=End=\" follows " + marker + (ctrl_z_ ? ": the text ends at the Ctrl-Z at byte " + std::to_string(text_end_)
-                                                        : ": the section runs to the end of the file"));
+          "no \"=End=\" follows " + shown +
+              (ctrl_z_ ? ": the text ends at the Ctrl-Z at byte " + std::to_string(text_end_)
+                       : ": the section runs to the end of the file"));
     }
     const bool art = screen;
     if (art && body->second - body->first > kArtRows) {
       Add(body->first + kArtRows, 1, Severity::Error,
-          marker + " has " + std::to_string(body->second - body->first) +
+          shown + " has " + std::to_string(body->second - body->first) +
               " lines; a screen has 24 rows before the screen scrolls");
     }
   }
@@ -177,7 +187,7 @@ class Checker {
   std::string SectionPlace(std::size_t index) const {
     for (const Section& section : sections_) {
       if (index > section.first && index < section.end.value_or(lines_.size())) {
-        return section.marker + " line " + std::to_string(index - section.first) + ": ";
+        return EscapeBytes(section.marker) + " line " + std::to_string(index - section.first) + ": ";
       }
     }
     return "";

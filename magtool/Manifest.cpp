@@ -1,11 +1,12 @@
 #include "magtool/Manifest.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/Cp437.h"
 #include "platform/Utf8Decoder.h"
 #include "shell/MagazineFiles.h"
+#include "magtool/QuotedBytes.h"
+#include "magtool/SectionMarker.h"
 #include "magtool/SourceError.h"
 #include "magtool/SourceText.h"
 
@@ -82,6 +83,21 @@ class LineReader {
     return bytes;
   }
 
+  // A file name: the next word, which may hold no control character (it
+  // would reach the terminal in every message that names the file).
+  std::string FileName() {
+    SkipBlanks();
+    const int start = Column();
+    const std::u32string word = Word();
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      const char32_t c = word[k];
+      if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+        Fail(start + static_cast<int>(k), DescribeCharacter(c) + " is a control character: a file name cannot hold it");
+      }
+    }
+    return Utf8(word);
+  }
+
   // The optional line end word that closes an entry.
   LineEnd End() {
     SkipBlanks();
@@ -90,12 +106,12 @@ class LineReader {
     if (word.empty()) return LineEnd::CrLf;
     if (word == U"cr") return LineEnd::Cr;
     if (word == U"none") return LineEnd::None;
-    Fail(column, "unknown line end '" + Utf8(word) + "'; use cr or none");
+    Fail(column, "unknown line end '" + EscapeBytes(Utf8(word)) + "'; use cr or none");
   }
 
   void ExpectEnd() {
     SkipBlanks();
-    if (!AtEnd()) Fail(Column(), "unexpected '" + Utf8(text_.substr(position_)) + "'");
+    if (!AtEnd()) Fail(Column(), "unexpected '" + EscapeBytes(Utf8(text_.substr(position_))) + "'");
   }
 
   [[noreturn]] void Fail(int column, const std::string& message) const {
@@ -142,43 +158,14 @@ std::string_view EndWord(LineEnd end) {
   return "";
 }
 
-std::string Hex(unsigned char byte) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
-  return buffer;
-}
-
 // A line's text in quotes: glyphs, with escapes where a glyph would mislead
 // (00h shows as a space, FFh as a no-break space).
 std::string QuoteText(std::string_view bytes) {
   std::string out = "\"";
   for (char byte : bytes) {
-    auto b = static_cast<unsigned char>(byte);
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += byte;
-    } else if (b == 0x00 || b == 0xFF) {
-      out += Hex(b);
-    } else {
-      out += EncodeSourceLine(std::string_view(&byte, 1));
-    }
-  }
-  return out + "\"";
-}
-
-// Raw bytes in quotes: printable ASCII as it is, everything else in hex.
-std::string QuoteBytes(std::string_view bytes) {
-  std::string out = "\"";
-  for (char byte : bytes) {
-    auto b = static_cast<unsigned char>(byte);
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += byte;
-    } else if (b >= 0x20 && b < 0x7F) {
-      out += byte;
-    } else {
-      out += Hex(b);
-    }
+    const auto b = static_cast<unsigned char>(byte);
+    const std::string_view one(&byte, 1);
+    out += b == '"' || b == '\\' || b == 0x00 || b == 0xFF ? EscapeBytes(one) : EncodeSourceLine(one);
   }
   return out + "\"";
 }
@@ -212,9 +199,12 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
         reader.Fail(column + static_cast<int>(at), std::string(kLineBreakerMessage));
       }
       if (entry.bytes == kEndMarker) reader.Fail(column, "=End= cannot open a section");
+      if (!IsSectionMarker(entry.bytes)) {
+        reader.Fail(column, QuoteBytes(entry.bytes) + " is no marker: a marker is \"=\", a name, \"=\", as in =Cover=");
+      }
       reader.SkipBlanks();
       if (reader.AtEnd()) reader.Fail(reader.Column(), "expected the section's source file");
-      entry.path = LineReader::Utf8(reader.Word());
+      entry.path = reader.FileName();
       entry.end = reader.End();
     } else {
       std::u32string keyword = reader.Word();
@@ -231,7 +221,7 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
         entry.kind = ManifestEntry::Kind::Tail;
         entry.bytes = reader.Quoted();
       } else {
-        reader.Fail(column, "unknown entry '" + LineReader::Utf8(keyword) +
+        reader.Fail(column, "unknown entry '" + EscapeBytes(LineReader::Utf8(keyword)) +
                                 "'; expected a =Marker=, text or tail");
       }
     }
@@ -239,6 +229,25 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+bool ReadsAsManifest(std::string_view text) {
+  while (!text.empty()) {
+    const auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    const bool crlf = line.ends_with('\r');
+    if (crlf) line.remove_suffix(1);
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    if (lf != std::string_view::npos && !crlf) return true;
+    try {
+      return !ParseManifest(line, std::string()).empty();
+    } catch (const SourceError&) {
+      return false;
+    }
+  }
+  return false;
 }
 
 std::string_view ManifestHeader() { return kHeader; }

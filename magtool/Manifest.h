@@ -36,6 +36,14 @@ struct ManifestEntry {
 // first thing it cannot take.
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::string& fileName);
 
+// Whether a file reads as a manifest rather than as a magazine file, by its
+// first line that is neither blank nor a comment: a manifest when that line
+// ends in LF alone (a magazine's lines end in CR LF, a lone LF being a byte
+// of the line) or is a manifest entry by itself. Whatever follows does not
+// count, so that a manifest with a fault further on is still read, and its
+// fault reported, as a manifest's.
+bool ReadsAsManifest(std::string_view text);
+
 // The comment that opens a written manifest, explaining its form.
 std::string_view ManifestHeader();
 

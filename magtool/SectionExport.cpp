@@ -113,7 +113,8 @@ std::string CellsToAnsi(const SectionCells& cells, const std::string& title) {
   out += "\x1B[0m";
   Sauce sauce;
   sauce.title = title;
-  sauce.lines = static_cast<std::uint16_t>(cells.rows);
+  // Past 16 bits, 0 ("not given": readers, our import too, count the rows) rather than a wrapped wrong count.
+  sauce.lines = cells.rows <= 0xFFFF ? static_cast<std::uint16_t>(cells.rows) : 0;
   sauce.flags = kNinePixelsLegacyAspect;
   sauce.font = "IBM VGA";
   return out + WriteSauce(sauce, static_cast<std::uint32_t>(out.size()));

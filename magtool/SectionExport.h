@@ -31,7 +31,7 @@ std::string CellsToUtf8(const SectionCells& cells);
 
 // ANSI art: SGR colours (bold for the bright foregrounds), rows ended by
 // CR LF unless they fill all 80 columns, and a SAUCE record of 80 columns,
-// the row count, 9-pixel letters, the legacy aspect and the font "IBM VGA".
+// the row count (0 past 65535), 9-pixel letters, the legacy aspect and the font "IBM VGA".
 // The glyph of 1Bh has no form here (it starts a sequence).
 std::string CellsToAnsi(const SectionCells& cells, const std::string& title);
 

@@ -18,8 +18,10 @@
 #include "magtool/MagazineUnpack.h"
 #include "magtool/MagtoolFiles.h"
 #include "magtool/Manifest.h"
+#include "magtool/QuotedBytes.h"
 #include "magtool/SectionCells.h"
 #include "magtool/SectionExport.h"
+#include "magtool/SectionMarker.h"
 #include "magtool/SectionPicture.h"
 #include "magtool/SourceText.h"
 #include "magtool/SourceError.h"
@@ -143,19 +145,10 @@ std::string ReadInput(const fs::path& path) {
   }
 }
 
-// A manifest is what the manifest reader takes; anything else is a magazine.
-bool IsManifest(const std::string& text, const std::string& name) {
-  try {
-    return !kelmar::ParseManifest(text, name).empty();
-  } catch (const kelmar::SourceError&) {
-    return false;
-  }
-}
-
 int Check(const fs::path& input, bool quiet) {
   const std::string text = ReadInput(input);
   std::vector<kelmar::Finding> findings;
-  if (IsManifest(text, input.string())) {
+  if (kelmar::ReadsAsManifest(text)) {
     findings = kelmar::CheckManifest(text, input.string(), [&](const std::string& relative) {
       fs::path path = input.parent_path() / relative;
       return kelmar::SourceFile{path.string(), kelmar::ReadRegularFile(path)};
@@ -215,12 +208,13 @@ int MarkerLine(std::string_view magazine, std::string_view marker) {
 std::string ExportSection(const fs::path& input, const std::string& magazine, const std::string& marker,
                           const ExportOptions& options) {
   const auto lines = kelmar::SectionLines(magazine, marker);
-  if (!lines) throw std::runtime_error(input.string() + " has no section " + marker);
+  const std::string shown = kelmar::EscapeBytes(marker);
+  if (!lines) throw std::runtime_error(input.string() + " has no section " + shown);
   try {
     return Exported(*lines, marker, options);
   } catch (const kelmar::ExportProblem& problem) {
     throw kelmar::SourceError(input.string(), MarkerLine(magazine, marker) + problem.Row(), problem.Column(),
-                              marker + " row " + std::to_string(problem.Row()) + ": " + problem.what());
+                              shown + " row " + std::to_string(problem.Row()) + ": " + problem.what());
   }
 }
 
@@ -237,7 +231,20 @@ std::string ExportName(const std::string& marker, const std::string& format, std
   return name + "." + (format == "utf8" ? "txt" : format);
 }
 
+// A section to export is named by its marker; "=End=" and anything not
+// "=name=" would export whatever follows the first line that equals it.
+void RefuseNoMarker(const std::string& marker) {
+  if (marker == kelmar::kEndMarker) {
+    throw std::runtime_error("=End= ends every section and opens none: name the section's marker, as in =Cover=");
+  }
+  if (!kelmar::IsSectionMarker(marker)) {
+    throw std::runtime_error(kelmar::QuoteBytes(marker) +
+                             " is no section marker: a marker is \"=\", a name, \"=\", as in =Cover=");
+  }
+}
+
 int Export(const fs::path& input, const std::string& marker, const ExportOptions& options, const fs::path& output) {
+  RefuseNoMarker(marker);
   const std::string magazine = ReadInput(input);
   Output(output, ExportSection(input, magazine, marker, options));
   return 0;

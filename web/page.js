@@ -343,10 +343,65 @@
   }
   $('again').addEventListener('click', start);
 
-  async function fetchMagazine(url) {
-    const name = url;
+  // Where a magazine named by ?mag= may come from: http or https only, and
+  // only the page's own origin or one the site allows in index.html
+  // (<meta name="kelmar-magazine-origins">), so a link to the page cannot
+  // make it show words from anywhere else as the site's own. A refusal
+  // names the scheme or the origin, never the whole address, which is the
+  // link's own text.
+  const kWebSchemes = ['http:', 'https:'];
+  function allowedOrigins() {
+    const origins = new Set([location.origin]);
+    const setting = document.querySelector('meta[name="kelmar-magazine-origins"]');
+    for (const word of (setting ? setting.content : '').split(/\s+/).filter(Boolean)) {
+      let url = null;
+      try { url = new URL(word); } catch { /* reported below */ }
+      if (url && kWebSchemes.includes(url.protocol) && url.pathname === '/' && !url.search && !url.hash &&
+          !url.username && !url.password) {
+        origins.add(url.origin);
+      } else {
+        console.warn(`kelmar-magazine-origins: ${JSON.stringify(word)} is not an origin (scheme://host[:port])`);
+      }
+    }
+    return origins;
+  }
+  const notAllowed = (origin, origins) =>
+    `${origin}, and this site reads magazines only from ${[...origins].join(', ')}`;
+
+  // The magazine's address, or why the page will not read it.
+  function magazineAddress(value) {
+    let url;
+    try {
+      url = new URL(value, location.href);
+    } catch {
+      return { refused: 'it is not a web address' };
+    }
+    if (!kWebSchemes.includes(url.protocol)) {
+      return { refused: `the page reads magazines over http or https only, not ${url.protocol}` };
+    }
+    const origins = allowedOrigins();
+    if (!origins.has(url.origin)) {
+      return { refused: `it is on ${notAllowed(url.origin, origins)}` };
+    }
+    return { url, origins };
+  }
+
+  function refuse(why) {
+    magazine = null;
+    $('report').textContent = '';
+    $('words').textContent = `The magazine address in this link is refused: ${why}. ` +
+      'A magazine file of your own opens with "Open a magazine", or dropped on the page.';
+    $('problem').hidden = false;
+    status('No magazine.');
+    document.body.dataset.state = 'refused';
+  }
+
+  // A redirect is followed only to an origin the page reads from.
+  async function fetchMagazine(url, name, origins) {
     try {
       const response = await fetch(url);
+      const landed = new URL(response.url || url).origin;
+      if (!origins.has(landed)) return { refused: `it leads on to ${notAllowed(landed, origins)}` };
       if (!response.ok) return { name, problem: `HTTP ${response.status} ${response.statusText}`.trim() };
       return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
     } catch (problem) {
@@ -369,8 +424,24 @@
     if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
   });
 
-  fetchMagazine(params.get('mag') || 'kelmar.dat').then((found) => {
+  // The magazine beside the page, or the one ?mag= names, shown by its
+  // whole address (encoded, so it reads as an address, not as a sentence).
+  async function openStartingMagazine() {
+    let found;
+    if (params.get('mag')) {
+      const address = magazineAddress(params.get('mag'));
+      found = address.refused ? address : await fetchMagazine(address.url, address.url.href, address.origins);
+    } else {
+      found = await fetchMagazine(new URL('kelmar.dat', location.href), 'kelmar.dat', allowedOrigins());
+    }
+    // A file the visitor opened meanwhile is the one read.
+    if (reader) return;
+    if (found.refused) {
+      refuse(found.refused);
+      return;
+    }
     magazine = found;
     start();
-  });
+  }
+  openStartingMagazine();
 })();

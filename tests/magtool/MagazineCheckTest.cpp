@@ -12,17 +12,26 @@ namespace {
 
 using namespace std::string_literals;
 
+// The articles of the built-in menu but its first, =intro8=.
+constexpr const char* kOtherArticles[] = {"=tv-retro=", "=tv-www=", "=tv-cndr=", "=tv-edch=", "=x_rpst=",
+                                          "=tv-net=",   "=qa-cmint=", "=hirev=", "=ansirev=", "=vo-scene="};
+
 // The three screens, each a line, around the body of one article that the
 // built-in menu asks for; every other article the built-in menu names is
 // there empty.
 std::string Magazine(const std::string& article, const std::string& extra = "") {
   std::string out = "=Cover=\r\ncover\r\n=End=\r\n=Matrix=\r\nback\r\n=End=\r\n";
   out += "=intro8=\r\n" + article + "=End=\r\n";
-  for (const char* marker : {"=tv-retro=", "=tv-www=", "=tv-cndr=", "=tv-edch=", "=x_rpst=", "=tv-net=",
-                             "=qa-cmint=", "=hirev=", "=ansirev=", "=vo-scene="}) {
-    out += std::string(marker) + "\r\n=End=\r\n";
-  }
+  for (const char* marker : kOtherArticles) out += std::string(marker) + "\r\n=End=\r\n";
   return out + extra + "=Goodbye=\r\nbye\r\n=End=\r\n";
+}
+
+// The magazine with contents of its own (from line 29) that name the same
+// articles, the first of them under `title`.
+std::string WithContents(const std::string& title) {
+  std::string contents = "=Contents=\r\n" + title + "|=intro8=\r\n";
+  for (const char* marker : kOtherArticles) contents += "Article|" + std::string(marker) + "\r\n";
+  return Magazine("", contents + "QUIT|\r\n=End=\r\n");
 }
 
 std::string Repeat(int count, const std::string& text) {
@@ -90,6 +99,17 @@ TEST(MagazineCheck, FindsEachFaultAtItsPlace) {
        "=Cover=\r\n=End=\r\n=Matrix=\r\n"s + k80 + "\r\n=End=\r\n",
        "k.dat:4:80: error: =Matrix= line 1: 80 visible characters pass column 79: the cursor leaves the row and "
        "the next row stays blank"},
+      {"a terminal sequence in a colour code", Magazine("@X\x1B]0;PWNED\x07\r\n"),
+       "k.dat:8:3: error: =intro8= line 1: background '\\x1B' is no background digit (0-7): \"@X\\x1B]\" keeps "
+       "the background it found"},
+      {"a terminal sequence in a marker", Magazine("", "=\x1B[2J\x9B=\r\n=End=\r\n"),
+       "k.dat:29:1: warning: nobody asks for the section =\\x1B[2J\\x9B=: the reader never shows it"},
+      {"bell in a title", WithContents("Ne\x07ws"),
+       "k.dat:30:3: error: =Contents= line 1: byte 07h (\u2022) rings the bell instead of showing"},
+      {"backspace in a title", WithContents("\x08News"),
+       "k.dat:30:1: error: =Contents= line 1: byte 08h (\u25D8) moves the cursor back instead of showing"},
+      {"line feed in a title", WithContents("News\n"),
+       "k.dat:30:5: error: =Contents= line 1: byte 0Ah (\u25D9) moves the cursor down a row instead of showing"},
       {"malformed contents", Magazine("", "=Contents=\r\n" + Lines(12, "Title|=intro8=") + "=End=\r\n"),
        "k.dat:30:1: error: =Contents= line 1: no entry quits: one line must have an empty marker, as in QUIT|; the reader shows "
        "its built-in contents instead"},

@@ -67,6 +67,18 @@ TEST(MagazinePack, FaultsAreReportedAtFileLineAndColumn) {
       {"=A=\n", "", "sections.list:1:4: expected the section's source file"},
       {"=A= sections/a.txt crlf\n", "", "sections.list:1:20: unknown line end 'crlf'; use cr or none"},
       {"=End= sections/a.txt\n", "", "sections.list:1:1: =End= cannot open a section"},
+      {"= sections/a.txt\n", "",
+       "sections.list:1:1: \"=\" is no marker: a marker is \"=\", a name, \"=\", as in =Cover="},
+      {"text \"x\"\n  =x sections/a.txt\n", "",
+       "sections.list:2:3: \"=x\" is no marker: a marker is \"=\", a name, \"=\", as in =Cover="},
+      // Input echoed in a message has its control bytes escaped; a file
+      // name, echoed as it is, may hold none.
+      {"=A= sections/\x1B]0;x\x07.txt\n", "",
+       "sections.list:1:14: U+001B is a control character: a file name cannot hold it"},
+      {"=A= sections/\xC2\x9B.txt\n", "",
+       "sections.list:1:14: U+009B is a control character: a file name cannot hold it"},
+      {"\x1B[31m a.txt\n", "",
+       "sections.list:1:1: unknown entry '\\x1B[31m'; expected a =Marker=, text or tail"},
       {"=A\u20AC= sections/a.txt\n", "", "sections.list:1:3: U+20AC '\u20AC' is not a code page 437 character"},
       {"text \"ab\u20AC\"\n", "", "sections.list:1:9: U+20AC '\u20AC' is not a code page 437 character"},
       {"text \"open\n", "", "sections.list:1:6: the string has no closing quote"},

@@ -195,6 +195,91 @@ TEST_F(MagtoolCommand, CheckPassesTheSampleIssueAndFailsOnAnError) {
   EXPECT_NE(stderr_.find(": warning: "), std::string::npos) << stderr_;
 }
 
+TEST_F(MagtoolCommand, CheckReadsAManifestByItsShapeAndReportsItsFault) {
+  Write(dir_ / "c.txt", "cover\n");
+  const struct {
+    std::string file;
+    std::string bytes;
+    std::string first;  // the first line of standard error, after the file name
+  } cases[] = {
+      // A fault further on: the one finding, not a magazine's.
+      {"m.list", "=Cover= c.txt\n=Matrix= c.txt crlf\n=Goodbye= c.txt\n",
+       ":2:16: error: unknown line end 'crlf'; use cr or none"},
+      // The first entry itself at fault: its LF alone marks a manifest.
+      {"m.list", "# a list\n\n=Cover=\n", ":3:8: error: expected the section's source file"},
+      // Written on DOS, an entry line by itself marks a manifest.
+      {"m.list", "=Cover= c.txt\r\ntext plain\r\n", ":2:6: error: expected a quoted string"},
+      // A magazine's first line ends in CR LF and is no entry.
+      {"k.dat", "# KELMAR 8\r\n=Cover=\r\ncover\r\n=End=\r\n",
+       ":4:1: error: the reader asks for =Matrix=, which the magazine lacks"},
+  };
+  for (const auto& c : cases) {
+    Write(dir_ / c.file, c.bytes);
+    EXPECT_EQ(Run("check " + (dir_ / c.file).string()), 1) << c.first;
+    EXPECT_EQ(stderr_.substr(0, stderr_.find('\n')), (dir_ / c.file).string() + c.first);
+    if (c.file == "m.list") {
+      EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+    }
+  }
+}
+
+TEST_F(MagtoolCommand, CheckWritesNoByteOfItsInputRaw) {
+  // A file's ESC or BEL on standard error would act on the terminal: set
+  // its title, ring, or open a sequence that swallows the messages after.
+  const std::string osc = "\x1B]0;PWNED\x07";
+  std::string contents = "=Contents=\r\nQUIT|\r\n";
+  for (int i = 0; i < 11; ++i) contents += "t" + osc + "|=" + osc + "=\r\n";
+  const struct {
+    std::string file;
+    std::string bytes;
+    std::string source;  // of c.txt, for a manifest
+  } cases[] = {
+      {"k.dat", "=Cover=\r\n@X" + osc + "\r\n=End=\r\n", ""},
+      {"k.dat", "=Cover=\r\n@X\x9B\x9B\r\n@x0\x9B\r\n=End=\r\n", ""},
+      {"k.dat", "=" + osc + "=\r\nx\x07\r\n", ""},
+      {"k.dat", contents + "=End=\r\n=" + osc + "=\r\n=End=\r\n=" + osc + "=\r\n", ""},
+      {"m.list", "=Cover= c.txt\n" + osc + " c.txt\n", "x\n"},
+      {"m.list", "=Cover= c" + osc + ".txt\n", "x\n"},
+      {"m.list", "=Cover= c.txt " + osc + "\n", "x\n"},
+      {"m.list", "text \"a\" \xC2\x9B" + osc + "\n", "x\n"},
+      {"m.list", "=Cover= c.txt\n", osc + "\n"},
+      {"m.list", "=Cover= c.txt\n=Matrix= c.txt\n=Goodbye= c.txt\n", "@X\u2190]\n"},
+  };
+  for (const auto& c : cases) {
+    Write(dir_ / c.file, c.bytes);
+    Write(dir_ / "c.txt", c.source);
+    EXPECT_EQ(Run("check " + (dir_ / c.file).string()), 1) << c.bytes;
+    EXPECT_FALSE(stderr_.empty()) << c.bytes;
+    const auto raw = std::find_if(stderr_.begin(), stderr_.end(), [](char byte) {
+      const auto b = static_cast<unsigned char>(byte);
+      return (b < 0x20 && b != '\n') || b == 0x7F || b == 0x9B;
+    });
+    EXPECT_EQ(raw, stderr_.end()) << "byte " << int{static_cast<unsigned char>(*raw)} << " at "
+                                  << raw - stderr_.begin() << " of standard error, from " << c.file;
+  }
+}
+
+TEST_F(MagtoolCommand, ExportRefusesWhatIsNoSectionMarker) {
+  // Each names a line of the magazine, and was once exported from there on.
+  Write(dir_ / "k.dat", "=Cover=\r\nhi\r\n=End=\r\n\r\nEnd\r\nsecret\r\n=End=\r\n");
+  const struct {
+    std::string marker;  // as the shell reads it
+    std::string message;
+  } cases[] = {
+      {"=End=", "=End= ends every section and opens none: name the section's marker, as in =Cover="},
+      {"''", "\"\" is no section marker: a marker is \"=\", a name, \"=\", as in =Cover="},
+      {"End", "\"End\" is no section marker: a marker is \"=\", a name, \"=\", as in =Cover="},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run("export " + (dir_ / "k.dat").string() + " " + c.marker + " --to utf8 -o " +
+                  (dir_ / "out.txt").string()),
+              1)
+        << c.marker;
+    EXPECT_EQ(stderr_, "kelmar-mag: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.txt")) << c.marker;
+  }
+}
+
 TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFault) {
   Write(dir_ / "k.dat", "=Cover=\r\n@X1Fhi\r\n=End=\r\n=Esc=\r\nok\r\na\x1B\r\n=End=\r\n"s);
   const std::string magazine = (dir_ / "k.dat").string();

@@ -1,16 +1,17 @@
 // The browser edition in headless Chromium: the page as served by a plain
 // static server, keys typed into it, the canvas read back and held against
 // the frames the native reader shows for the same keys (tests/web/run makes
-// them with web-reference-frames), and the sound it sends to the audio
-// thread plays held against the native player's render (hsc-render). Environment: KELMAR_SITE (the built
+// them with web-reference-frames), the sound it sends to the audio
+// thread plays held against the native player's render (hsc-render), and
+// the magazine addresses it reads or refuses. Environment: KELMAR_SITE (the built
 // site), KELMAR_REFERENCES (a folder with one subfolder per key script),
 // KELMAR_CHROMIUM (the browser), PUPPETEER (puppeteer-core's folder).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { extname, join } from 'node:path';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -44,21 +45,48 @@ function nativeRun(name) {
   return { idle: (i) => [idle(i, 'on'), idle(i, 'off')], frames };
 }
 
-let server, site, browser, profile;
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// A plain static server of the built site on a port of its own, which keeps
+// the path of every request. Its routes add files and redirects of the
+// tests' own (path -> {body} or {redirect}). It lets every origin read it
+// (CORS), so whatever another origin is refused, the page refused.
+async function serveSite() {
+  const folder = process.env.KELMAR_SITE;
+  const requests = [];
+  const routes = {};
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://any').pathname;
+    const file = path === '/' ? '/index.html' : path;
+    requests.push(path);
+    const headers = { 'Access-Control-Allow-Origin': '*' };
+    const route = routes[path];
+    if (route && route.redirect) {
+      response.writeHead(302, { ...headers, Location: route.redirect }).end();
+      return;
+    }
+    let body;
+    try {
+      body = route ? route.body : readFileSync(join(folder, file));
+    } catch {
+      response.writeHead(404, headers).end();
+      return;
+    }
+    response.writeHead(200, { ...headers, 'Content-Type': kTypes[extname(file)] || 'application/octet-stream' })
+      .end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  return { origin, requests, routes, folder, close: () => { server.closeAllConnections(); server.close(); } };
+}
+
+let server, other, site, browser, profile;
 
 before(async () => {
-  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-                             '--directory', process.env.KELMAR_SITE], { stdio: ['ignore', 'pipe', 'ignore'] });
-  const port = await new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (data) => {
-      seen += data;
-      const found = /port (\d+)/.exec(seen);
-      if (found) resolve(Number(found[1]));
-    });
-    server.on('exit', () => reject(new Error('the web server ended')));
-  });
-  site = `http://127.0.0.1:${port}/`;
+  server = await serveSite();
+  other = await serveSite();
+  site = `${server.origin}/`;
+  routeAddresses();
   profile = mkdtempSync(join(tmpdir(), 'kelmar-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -70,14 +98,17 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.kill();
+  if (server) server.close();
+  if (other) other.close();
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
 // A fresh page whose every drawn frame is hashed into window.kelmarFrames;
-// prepare runs in the page before its own scripts.
-async function openPage(query = '', prepare = null) {
+// prepare runs in the page before its own scripts; requested, when given,
+// gets the address of every request the page makes.
+async function openPage(query = '', prepare = null, requested = null) {
   const page = await browser.newPage();
+  if (requested) page.on('request', (request) => requested.push(request.url()));
   if (prepare) await page.evaluateOnNewDocument(prepare);
   await page.evaluateOnNewDocument(() => {
     window.kelmarFrames = [];
@@ -190,6 +221,81 @@ test('a ?mag= file that is not there ends the reader with the report and a line 
     assert.match(words, /^kelmar: cannot read kelmar\.dat in \/: No such file or directory/);
     assert.match(words, /no-such-issue\.dat: HTTP 404/);
     assert.equal(await page.$eval('#problem', (e) => e.hidden), false);
+  } finally {
+    await page.close();
+  }
+});
+
+// The ?mag= addresses the page reads or refuses: the only magazines it
+// reads are http or https ones of its own origin or of an origin its
+// index.html allows (allowing.html allows the other server's). A refusal
+// says why on the page and fetches nothing, and it never repeats the
+// address, which is the link's own text; a redirect off the allowed
+// origins is refused after the fetch.
+const kAddresses = [
+  { what: 'data:', mag: () => 'data:text/plain,Your account is locked: call us', refused: /http or https only, not data:/ },
+  { what: 'javascript:', mag: () => 'javascript:alert(1)', refused: /http or https only, not javascript:/ },
+  { what: 'blob:', mag: () => `blob:${server.origin}/6f1c2b8e-0d4a-4e57-9a3b-1f2e3d4c5b6a`, refused: /only, not blob:/ },
+  { what: 'file:', mag: () => 'file:///etc/hostname', refused: /http or https only, not file:/ },
+  { what: 'no address at all', mag: () => 'http://[', refused: /it is not a web address/ },
+  { what: 'another origin', mag: () => `${other.origin}/kelmar.dat`, refused: /it is on http:\/\/127\.0\.0\.1:\d+, and/ },
+  { what: 'another origin, its scheme left out', mag: () => `${other.origin.slice(5)}/kelmar.dat`, refused: /it is on / },
+  { what: 'a path of the site that redirects to another origin', mag: () => 'elsewhere.dat', refused: /leads on to /,
+    fetched: () => [`${site}elsewhere.dat`, `${other.origin}/kelmar.dat`] },
+  { what: 'another origin the site allows', page: 'allowing.html', mag: () => `${other.origin}/kelmar.dat`,
+    fetched: () => [`${other.origin}/kelmar.dat`] },
+  { what: 'a path of the site', mag: () => 'issues/8.dat', fetched: () => [`${site}issues/8.dat`] },
+];
+
+// What the page asks for beyond itself, its script and its program.
+const magazineRequests = (requested, page) => requested.filter(
+  (url) => ![site + page, `${site}kelmar.js`, `${site}kelmar.wasm`, 'data:,'].includes(url.split('?')[0]));
+
+function routeAddresses() {
+  const index = readFileSync(join(server.folder, 'index.html'), 'utf8');
+  const setting = '<meta name="kelmar-magazine-origins" content="">';
+  assert.ok(index.includes(setting), 'index.html has no empty kelmar-magazine-origins setting');
+  const allowing = setting.replace('""', `"https://a.example ${other.origin}"`);
+  server.routes['/allowing.html'] = { body: index.replace(setting, allowing) };
+  server.routes['/issues/8.dat'] = { body: readFileSync(join(server.folder, 'kelmar.dat')) };
+  server.routes['/elsewhere.dat'] = { redirect: `${other.origin}/kelmar.dat` };
+}
+
+for (const row of kAddresses) {
+  test(`?mag= ${row.what} is ${row.refused ? 'refused' : 'read'}`, async () => {
+    const mag = row.mag();
+    const requested = [];
+    const othersBefore = other.requests.length;
+    const page = await openPage(`${row.page || ''}?mag=${encodeURIComponent(mag)}`, null, requested);
+    try {
+      const fetched = row.fetched ? row.fetched() : [];
+      if (row.refused) {
+        await page.waitForSelector('body[data-state="refused"]', { timeout: kDeadline });
+        const words = await page.$eval('#words', (e) => e.textContent);
+        assert.match(words, row.refused);
+        assert.ok(!words.includes(mag), `the refusal repeats the address: ${words}`);
+        assert.equal(await page.$eval('#problem', (e) => e.hidden), false);
+      } else {
+        await waitForPicture(page, nativeRun('down-end').idle(0), 'the cover');
+        assert.equal(await page.$eval('#status', (e) => e.textContent), `Reading ${fetched.at(-1)}`);
+      }
+      assert.deepEqual(magazineRequests(requested, row.page || ''), fetched);
+      assert.deepEqual(other.requests.slice(othersBefore),
+                       fetched.filter((url) => url.startsWith(other.origin)).map((url) => new URL(url).pathname));
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+test('after a refused address, a magazine picked with "Open a magazine" is read', async () => {
+  const page = await openPage(`?mag=${encodeURIComponent('data:application/octet-stream;base64,AAAA')}`);
+  try {
+    await page.waitForSelector('body[data-state="refused"]', { timeout: kDeadline });
+    await (await page.$('#pick')).uploadFile(join(server.folder, 'kelmar.dat'));
+    await waitForPicture(page, nativeRun('down-end').idle(0), 'the cover of the picked magazine');
+    assert.equal(await page.$eval('#status', (e) => e.textContent), 'Reading kelmar.dat');
+    assert.equal(await page.$eval('#problem', (e) => e.hidden), true);
   } finally {
     await page.close();
   }
