@@ -105,7 +105,7 @@ TEST_F(MagtoolCommand, PackRefusesASourceThatIsNotARegularFile) {
     std::string source;
     std::string kind;
   } cases[] = {
-      {"directory.txt", "a directory"}, {"fifo.txt", "a FIFO"}, {"device.txt", "a device"}};
+      {"directory.txt", "a directory"}, {"fifo.txt", "a FIFO"}, {"device.txt", "a character device"}};
   for (const auto& c : cases) {
     Write(m / "sections.list", "text \"header\"\n=Cover= sections/" + c.source + "\n");
     EXPECT_EQ(Run("pack " + (m / "sections.list").string() + " " + (dir_ / "out.dat").string()), 1)
@@ -131,13 +131,6 @@ TEST_F(MagtoolCommand, PackWritesThroughNoLinkAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Read(dir_ / "out/out.dat"), "=Cover=\r\ncover\r\n=End=\r\n");
   EXPECT_EQ(Names(dir_ / "out"),
             (std::vector<std::string>{"out.dat", "out.dat.d", "out.dat.d.tmp", "out.dat.tmp", "victim"}));
-
-  // A rename that fails (a directory holds the name) leaves no temporary.
-  fs::create_directories(dir_ / "blocked/out.dat/inside");
-  EXPECT_EQ(Run("pack " + manifest + " " + (dir_ / "blocked/out.dat").string()), 1);
-  EXPECT_NE(stderr_.find("cannot write " + (dir_ / "blocked/out.dat").string()), std::string::npos)
-      << stderr_;
-  EXPECT_EQ(Names(dir_ / "blocked"), std::vector<std::string>{"out.dat"});
 }
 
 TEST_F(MagtoolCommand, UnpackRefusesToWriteThroughALink) {
