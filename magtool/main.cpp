@@ -58,37 +58,29 @@ constexpr const char* kUsage =
     "        row, the VGA font) or bin (glyph and attribute bytes, 160 a row).\n"
     "        --page: the pager's first page, 80x25; --crt: the 4:3 shape (png).\n"
     "        --all: every section, each named after its marker, into DIR.\n"
-    "Without -o, the output goes to standard output.\n";
+    "Without -o, or with -o -, the output goes to standard output. An output\n"
+    "replaces a regular file, is written through a FIFO or a device such as\n"
+    "/dev/null, and refuses anything else and any file the command reads.\n";
 
-// Writes a whole file through a temporary and a rename, so that a failed run
-// never leaves a half-written magazine that make would take for up to date.
-void ReplaceFile(const fs::path& path, std::string_view bytes) {
-  kelmar::NewFile file(path);
-  file.Write(bytes);
-  file.Commit();
-}
-
-// Writes the unpacking into the directory as it comes: one source file at a
-// time, the manifest last, so a large magazine is never held twice.
+// Writes the unpacking into the directory as it comes, one source file at a
+// time, so a large magazine is never held twice; each source is closed when
+// the next begins, and none shows before all are written.
 class DirectoryOutput : public kelmar::UnpackOutput {
  public:
-  explicit DirectoryOutput(const fs::path& directory)
-      : directory_(directory), manifest_(directory_.Create("sections.list")) {}
+  DirectoryOutput(const fs::path& directory, const fs::path& input)
+      : directory_(directory, {input}), manifest_(&directory_.Create("sections.list")) {}
   void Manifest(std::string_view text) override { manifest_->Write(text); }
   void BeginSource(const std::string& name) override {
-    if (source_) source_->Commit();
-    source_ = directory_.Create(name);
+    if (source_) source_->Close();
+    source_ = &directory_.Create(name);
   }
   void Source(std::string_view text) override { source_->Write(text); }
-  void Finish() {
-    if (source_) source_->Commit();
-    manifest_->Commit();
-  }
+  void Finish() { directory_.Commit(); }
 
  private:
   kelmar::OutputDirectory directory_;
-  std::unique_ptr<kelmar::NewFile> manifest_;
-  std::unique_ptr<kelmar::NewFile> source_;
+  kelmar::NewFile* manifest_;
+  kelmar::NewFile* source_ = nullptr;
 };
 
 std::string MakeEscaped(const std::string& path) {
@@ -108,19 +100,22 @@ int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfi
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("cannot read " + manifest.string() + ": " + error.what());
   }
-  std::vector<std::string> read{manifest.string()};
+  kelmar::InputFiles read{manifest};
   auto readSource = [&](const std::string& relative) {
     fs::path path = manifest.parent_path() / relative;
-    read.push_back(path.string());
+    read.push_back(path);
     return kelmar::SourceFile{path.string(), kelmar::ReadRegularFile(path)};
   };
   std::string magazine = kelmar::PackMagazine(manifestText, manifest.string(), readSource);
-  ReplaceFile(output, magazine);
+  // The magazine and its make rule are written together, or neither.
+  kelmar::NewFiles out(read);
+  out.Create(output).Write(magazine);
   if (!depfile.empty()) {
     std::string rule = MakeEscaped(output.string()) + ":";
-    for (const auto& name : read) rule += " \\\n  " + MakeEscaped(name);
-    ReplaceFile(depfile, rule + "\n");
+    for (const auto& name : read) rule += " \\\n  " + MakeEscaped(name.string());
+    out.Create(depfile).Write(rule + "\n");
   }
+  out.Commit();
   return 0;
 }
 
@@ -131,7 +126,7 @@ int Unpack(const fs::path& input, const fs::path& directory) {
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("cannot read " + input.string() + ": " + error.what());
   }
-  DirectoryOutput output(directory);
+  DirectoryOutput output(directory, input);
   kelmar::UnpackMagazine(magazine, output);
   output.Finish();
   return 0;
@@ -162,15 +157,9 @@ int Check(const fs::path& input, bool quiet) {
   return kelmar::HasErrors(findings) ? 1 : 0;
 }
 
-// Writes the bytes to the file, through a temporary, or to standard output.
-void Output(const fs::path& path, std::string_view bytes) {
-  if (path.empty()) {
-    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::cout.flush();
-    if (!std::cout) throw std::runtime_error("cannot write standard output");
-    return;
-  }
-  ReplaceFile(path, bytes);
+// Writes the bytes to the file, or to standard output without one.
+void Output(const fs::path& path, std::string_view bytes, const fs::path& input) {
+  kelmar::WriteWholeFile(path.empty() ? fs::path("-") : path, bytes, {input});
 }
 
 struct ExportOptions {
@@ -246,25 +235,21 @@ void RefuseNoMarker(const std::string& marker) {
 int Export(const fs::path& input, const std::string& marker, const ExportOptions& options, const fs::path& output) {
   RefuseNoMarker(marker);
   const std::string magazine = ReadInput(input);
-  Output(output, ExportSection(input, magazine, marker, options));
+  Output(output, ExportSection(input, magazine, marker, options), input);
   return 0;
 }
 
 int ExportAll(const fs::path& input, const ExportOptions& options, const fs::path& directory) {
   const std::string magazine = ReadInput(input);
-  // Every export is made before the first is written, so a fault leaves none.
-  std::vector<std::pair<std::string, std::string>> files;
+  // One export at a time is held; none shows before all are written.
+  kelmar::OutputDirectory out(directory, {input});
   std::set<std::string> used;
   for (const std::string& marker : kelmar::SectionMarkers(magazine)) {
-    files.emplace_back(ExportName(marker, options.format, used), ExportSection(input, magazine, marker, options));
+    kelmar::NewFile& file = out.Create(ExportName(marker, options.format, used));
+    file.Write(ExportSection(input, magazine, marker, options));
+    file.Close();
   }
-  kelmar::OutputDirectory out(directory);
-  std::vector<std::unique_ptr<kelmar::NewFile>> made;
-  for (const auto& [name, bytes] : files) {
-    made.push_back(out.Create(name));
-    made.back()->Write(bytes);
-  }
-  for (auto& file : made) file->Commit();
+  out.Commit();
   return 0;
 }
 
@@ -282,12 +267,12 @@ int Import(const fs::path& input, bool strict, const fs::path& output) {
                              std::to_string(problem.Column()) + ": " + problem.what());
   }
   for (const std::string& warning : art.warnings) std::cerr << input.string() << ": warning: " << warning << "\n";
-  Output(output, source);
+  Output(output, source, input);
   // The manifest entry to paste, the SAUCE record above it as a comment.
   std::string stem = input.stem().string();
   std::cerr << "# for the manifest:\n";
   if (art.sauce) std::cerr << "# " << input.filename().string() << ": " << kelmar::EncodeSourceLine(kelmar::DescribeSauce(*art.sauce)) << "\n";
-  std::cerr << "=" << stem << "= " << (output.empty() ? "SOURCE.txt" : output.string()) << "\n";
+  std::cerr << "=" << stem << "= " << (output.empty() || output == "-" ? "SOURCE.txt" : output.string()) << "\n";
   return 0;
 }
 

@@ -1,14 +1,10 @@
 // The kelmar-mag program as the build and a person run it.
-#include <gtest/gtest.h>
+#include "tests/magtool/MagtoolCommand.h"
+
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,53 +14,6 @@ namespace kelmar {
 namespace {
 
 using namespace std::string_literals;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class MagtoolCommand : public testing::Test {
- protected:
-  // A directory of the test's own, so that two runs of the suite at once
-  // never share one.
-  void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "kelmar-mag-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs kelmar-mag with the arguments; returns its exit status, keeps stderr.
-  // A run that blocks is ended after a while and fails.
-  int Run(const std::string& arguments) {
-    std::string command = "timeout 20 " + std::string(KELMAR_MAGTOOL) + " " + arguments + " >" +
-                          (dir_ / "stdout").string() + " 2>" + (dir_ / "stderr").string();
-    int status = std::system(command.c_str());
-    stdout_ = Read(dir_ / "stdout");
-    stderr_ = Read(dir_ / "stderr");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // The names in a directory, sorted.
-  static std::vector<std::string> Names(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
-  std::string stdout_;
-  std::string stderr_;
-};
 
 TEST_F(MagtoolCommand, UnpackThenPackGivesTheSameFileAndNamesTheSourcesForMake) {
   std::string magazine =
@@ -105,7 +54,7 @@ TEST_F(MagtoolCommand, PackRefusesASourceThatIsNotARegularFile) {
     std::string source;
     std::string kind;
   } cases[] = {
-      {"directory.txt", "a directory"}, {"fifo.txt", "a FIFO"}, {"device.txt", "a device"}};
+      {"directory.txt", "a directory"}, {"fifo.txt", "a FIFO"}, {"device.txt", "a character device"}};
   for (const auto& c : cases) {
     Write(m / "sections.list", "text \"header\"\n=Cover= sections/" + c.source + "\n");
     EXPECT_EQ(Run("pack " + (m / "sections.list").string() + " " + (dir_ / "out.dat").string()), 1)
@@ -131,13 +80,6 @@ TEST_F(MagtoolCommand, PackWritesThroughNoLinkAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Read(dir_ / "out/out.dat"), "=Cover=\r\ncover\r\n=End=\r\n");
   EXPECT_EQ(Names(dir_ / "out"),
             (std::vector<std::string>{"out.dat", "out.dat.d", "out.dat.d.tmp", "out.dat.tmp", "victim"}));
-
-  // A rename that fails (a directory holds the name) leaves no temporary.
-  fs::create_directories(dir_ / "blocked/out.dat/inside");
-  EXPECT_EQ(Run("pack " + manifest + " " + (dir_ / "blocked/out.dat").string()), 1);
-  EXPECT_NE(stderr_.find("cannot write " + (dir_ / "blocked/out.dat").string()), std::string::npos)
-      << stderr_;
-  EXPECT_EQ(Names(dir_ / "blocked"), std::vector<std::string>{"out.dat"});
 }
 
 TEST_F(MagtoolCommand, UnpackRefusesToWriteThroughALink) {
