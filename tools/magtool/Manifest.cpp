@@ -166,7 +166,8 @@ std::string QuoteText(std::string_view bytes) {
   return out + "\"";
 }
 
-// Raw bytes in quotes: printable ASCII as it is, everything else in hex.
+}  // namespace
+
 std::string QuoteBytes(std::string_view bytes) {
   std::string out = "\"";
   for (char byte : bytes) {
@@ -182,8 +183,6 @@ std::string QuoteBytes(std::string_view bytes) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::string& fileName) {
   std::vector<ManifestEntry> entries;

@@ -36,6 +36,11 @@ struct ManifestEntry {
 // first thing it cannot take.
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::string& fileName);
 
+// Bytes in quotes as a tail entry holds them: printable ASCII as it is,
+// \" and \\ escaped, every other byte as \xHH. Messages show input bytes
+// this way, so that none reaches a terminal raw.
+std::string QuoteBytes(std::string_view bytes);
+
 // The comment that opens a written manifest, explaining its form.
 std::string_view ManifestHeader();
 
