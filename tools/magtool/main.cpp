@@ -267,7 +267,7 @@ int Import(const fs::path& input, bool strict, const fs::path& output) {
   std::string source;
   try {
     art = kelmar::ImportArt(bytes, kelmar::ArtFormOf(input.string()), strict);
-    source = kelmar::CellsToSource(art.cells);
+    source = kelmar::ArtToSource(art);
   } catch (const kelmar::ArtProblem& problem) {
     throw std::runtime_error(input.string() + ": byte " + std::to_string(problem.Offset()) + ": " + problem.what());
   } catch (const kelmar::ExportProblem& problem) {
