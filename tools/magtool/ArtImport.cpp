@@ -21,8 +21,8 @@ constexpr int kPcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // tenfold plus a digit still fits an int.
 constexpr int kParameterCeiling = 100'000'000;
 
-// The cursor stops going down here, so that no run of moves can overflow the
-// row, while the row it tells stays exact for any art that could be taken.
+// The cursor stops going down here, a million million rows down, so that no
+// run of moves can overflow the row; short of it the row stays exact.
 constexpr std::int64_t kFarRow = std::int64_t{1} << 40;
 
 // A refused sequence is shown up to so many bytes.
