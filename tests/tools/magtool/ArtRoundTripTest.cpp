@@ -114,6 +114,38 @@ TEST(ArtImport, ReadsColoursMovesAndTheSauceRecord) {
             "title \"Logo\", author \"Quill\", group \"KLM\", date 1995-06-01, 80 columns, iCE colours, font \"IBM VGA\"");
 }
 
+// A record with comment lines: "COMNT" and 64 bytes a line stand between
+// the art (and its Ctrl-Z, which some editors leave out) and the record.
+// None of it is art.
+TEST(ArtImport, LeavesTheSauceCommentBlockOutOfTheArt) {
+  const std::string art = "\x1B[1;33mAB\r\n\x1B[0;36mCD";
+  Sauce sauce;
+  sauce.title = "Logo";
+  sauce.lines = 2;
+  const std::string plain = art + WriteSauce(sauce, static_cast<std::uint32_t>(art.size()));
+  const struct {
+    int lines;
+    bool ctrl_z;
+  } cases[] = {{1, true}, {3, false}};
+  for (const auto& c : cases) {
+    std::string record = WriteSauce(sauce, static_cast<std::uint32_t>(art.size())).substr(1);  // no Ctrl-Z
+    record[104] = static_cast<char>(c.lines);
+    std::string comments = "COMNT";
+    for (int line = 1; line <= c.lines; ++line) {
+      std::string text = "Comment line " + std::to_string(line) + ", drawn for the issue";
+      text.resize(64, ' ');
+      comments += text;
+    }
+    const std::string file = art + (c.ctrl_z ? "\x1A" : "") + comments + record;
+    const std::string name = std::to_string(c.lines) + " lines" + (c.ctrl_z ? " after a Ctrl-Z" : ", no Ctrl-Z");
+    std::size_t length = 0;
+    ASSERT_TRUE(ReadSauce(file, length)) << name;
+    EXPECT_EQ(length, art.size()) << name;
+    EXPECT_EQ(Difference(ImportArt(file, ArtForm::Ansi, true).cells, ImportArt(plain, ArtForm::Ansi, true).cells), "")
+        << name;
+  }
+}
+
 TEST(ArtImport, BlinkBackgroundsAreMappedWithAWarningPerRowOrRefused) {
   const std::string art = "\x1B[5;41mab\r\n\x1B[0;103mc\r\n\x1B[0md";
   const ImportedArt imported = ImportArt(art, ArtForm::Ansi, false);
