@@ -141,7 +141,7 @@ TEST(ArtImport, LeavesTheSauceCommentBlockOutOfTheArt) {
     std::size_t length = 0;
     ASSERT_TRUE(ReadSauce(file, length)) << name;
     EXPECT_EQ(length, art.size()) << name;
-    EXPECT_EQ(Difference(ImportArt(file, ArtForm::Ansi, true).cells, ImportArt(plain, ArtForm::Ansi, true).cells), "")
+    EXPECT_EQ(Difference(ImportArt(file, ArtForm::Ansi, true).Cells(), ImportArt(plain, ArtForm::Ansi, true).Cells()), "")
         << name;
   }
 }
