@@ -1,7 +1,9 @@
 // Importing ANSI and PCBoard art over arbitrary bytes: the import either
-// refuses at a byte of the input or gives whole rows of 80 cells whose
-// colours the reader can show (no blink bit), and the section source made
-// of them reads back (or is refused at a cell that is there).
+// refuses at a byte of the input or gives a picture of at most kMaxArtRows
+// rows whose colours the reader can show (no blink bit), and the section
+// source made of it reads back, a line a row (or is refused at a cell that
+// is there). fuzz/options/art_import.options bounds its memory, so that a
+// picture out of proportion to its input is found too.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,25 +29,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     return 0;
   }
-  const SectionCells& cells = imported.cells;
-  fuzz::Check(cells.rows >= 0 && cells.cells.size() == static_cast<std::size_t>(cells.rows) * kScreenColumns,
-              "the cells are not whole rows of 80");
-  for (const Cell& cell : cells.cells) {
-    fuzz::Check((cell.attribute & 0x80) == 0, "a cell with the blink bit, which the reader cannot show");
+  // At most kMaxArtRows rows, each drawn one within them, none with the
+  // blink bit, which the reader cannot show.
+  fuzz::Check(imported.rows >= 0 && imported.rows <= kMaxArtRows, [&] {
+    return "a picture of " + std::to_string(imported.rows) + " rows";
+  });
+  for (const auto& [number, row] : imported.drawn) {
+    fuzz::Check(number >= 1 && number <= imported.rows, "a row drawn outside the picture");
+    for (const Cell& cell : row) fuzz::Check((cell.attribute & 0x80) == 0, "a cell with the blink bit");
   }
-  // The source is UTF-8 that the pack step reads back without a fault, or
-  // the cells are refused where a glyph has no form in colour codes.
+  // The source is UTF-8 that the pack step reads back without a fault, a
+  // line a row, or the cells are refused where a glyph has no form in
+  // colour codes.
   std::string source;
   try {
-    source = CellsToSource(cells);
+    source = ArtToSource(imported);
   } catch (const ExportProblem& problem) {
-    fuzz::Check(problem.Row() >= 1 && problem.Row() <= cells.rows && problem.Column() >= 1 &&
+    fuzz::Check(problem.Row() >= 1 && problem.Row() <= imported.rows && problem.Column() >= 1 &&
                     problem.Column() <= kScreenColumns,
                 "refused at a cell that is not there");
     return 0;
   }
   try {
-    (void)DecodeSourceLines(source, "fuzz");
+    const std::size_t lines = DecodeSourceLines(source, "fuzz").size();
+    fuzz::Check(lines == static_cast<std::size_t>(imported.rows), [&] {
+      return std::to_string(lines) + " source lines for " + std::to_string(imported.rows) + " rows";
+    });
   } catch (const std::exception& error) {
     fuzz::Fault(std::string("the source made of the cells does not read back: ") + error.what());
   }

@@ -253,13 +253,37 @@ int ExportAll(const fs::path& input, const ExportOptions& options, const fs::pat
   return 0;
 }
 
+// The manifest entry to paste for the imported art, "=stem= SOURCE". Refused,
+// before anything is done, unless a manifest reads it back as that marker
+// and file; a blank, which ends either there, is the usual reason.
+std::string ManifestEntryFor(const fs::path& input, const fs::path& output) {
+  const std::string marker = "=" + input.stem().string() + "=";
+  const std::string path = output.empty() || output == "-" ? "SOURCE.txt" : output.string();
+  const std::string line = marker + " " + path;
+  std::string reason = "a blank ends a marker or a file name there";
+  try {
+    const auto entries = kelmar::ParseManifest(line, input.string());
+    if (entries.size() == 1 && entries[0].kind == kelmar::ManifestEntry::Kind::Section &&
+        kelmar::EncodeSourceLine(entries[0].bytes) == marker && entries[0].path == path) {
+      return line;
+    }
+  } catch (const kelmar::SourceError& error) {
+    if ((marker + path).find_first_of(" \t") == std::string::npos) reason = error.Message();
+  }
+  throw std::runtime_error(input.string() + ": a manifest cannot hold the entry \"" + line + "\" for it: " + reason +
+                           "; rename the art or the source");
+}
+
 int Import(const fs::path& input, bool strict, const fs::path& output) {
-  const std::string bytes = ReadInput(input);
+  const std::string entry = ManifestEntryFor(input, output);
   kelmar::ImportedArt art;
   std::string source;
   try {
-    art = kelmar::ImportArt(bytes, kelmar::ArtFormOf(input.string()), strict);
-    source = kelmar::CellsToSource(art.cells);
+    // A file longer than any art is refused unread.
+    std::error_code unknown;
+    if (const std::uintmax_t size = fs::file_size(input, unknown); !unknown) kelmar::CheckArtLength(size);
+    art = kelmar::ImportArt(ReadInput(input), kelmar::ArtFormOf(input.string()), strict);
+    source = kelmar::ArtToSource(art);
   } catch (const kelmar::ArtProblem& problem) {
     throw std::runtime_error(input.string() + ": byte " + std::to_string(problem.Offset()) + ": " + problem.what());
   } catch (const kelmar::ExportProblem& problem) {
@@ -269,10 +293,9 @@ int Import(const fs::path& input, bool strict, const fs::path& output) {
   for (const std::string& warning : art.warnings) std::cerr << input.string() << ": warning: " << warning << "\n";
   Output(output, source, input);
   // The manifest entry to paste, the SAUCE record above it as a comment.
-  std::string stem = input.stem().string();
   std::cerr << "# for the manifest:\n";
   if (art.sauce) std::cerr << "# " << input.filename().string() << ": " << kelmar::EncodeSourceLine(kelmar::DescribeSauce(*art.sauce)) << "\n";
-  std::cerr << "=" << stem << "= " << (output.empty() || output == "-" ? "SOURCE.txt" : output.string()) << "\n";
+  std::cerr << entry << "\n";
   return 0;
 }
 

@@ -146,6 +146,15 @@ bool CloseTerminal() {
   return closed == 1;
 }
 
+// The cover at rest, its section file then replaced by a file of the
+// user's, renamed onto its name: the name no longer holds the reader's file.
+void SectionReplacedAtCover(Visit& visit) {
+  CoverAtRest(visit);
+  EXPECT_EQ(KindOf(kSectionFileName), "file") << "no section file while the cover shows";
+  WriteFile(kReplacement, kForeignText);
+  fs::rename(kReplacement, kSectionFileName);
+}
+
 using Cause = std::function<void(Visit&)>;
 
 Cause Nothing() {
@@ -282,6 +291,7 @@ std::function<void()> SectionAs(const char* kind) {
 
 constexpr char kBreakReport[] = "^C";
 constexpr char kSectionLeft[] = "left behind";
+constexpr char kReplacedUntouched[] = "the other file in its place, untouched";
 
 const FaultRow kRows[] = {
     {.fault = "missing magazine",
@@ -462,6 +472,13 @@ const FaultRow kRows[] = {
      .status = "exit 255",
      .music = "stopped before the report",
      .section = "none"},
+    {.fault = "section file replaced, then SIGTERM",
+     .how = "another file renamed onto its name while the cover shows, then kill -TERM",
+     .cause = SignalAt(SectionReplacedAtCover, SIGTERM),
+     .report = kBreakReport,
+     .status = "exit 255",
+     .music = "stopped before the report",
+     .section = kReplacedUntouched},
     {.fault = "SIGUSR1 in the menu",
      .how = "kill -USR1 while the menu waits for a key (cursor hidden)",
      .cause = SignalAt(MenuAtRest, SIGUSR1),

@@ -210,6 +210,8 @@ std::string SectionOf(const SectionBefore& before) {
                                                                                : "changed to " + kind;
   } else if (kind == "none") {
     text = "none";
+  } else if (kind == "file" && ContentOf(kSectionFileName) == kForeignText) {
+    text = "the other file in its place, untouched";
   } else {
     text = kind == "file" ? "left behind" : "left behind as " + kind;
   }

@@ -18,6 +18,9 @@ inline const std::filesystem::path kMagazineAway = std::filesystem::path("away")
 // A file of the user's that a link in the section file's place leads to.
 inline constexpr char kForeign[] = "precious";
 inline constexpr char kForeignText[] = "keep";
+// A file of the user's, holding kForeignText, that is renamed onto the
+// section file's name while the reader runs.
+inline constexpr char kReplacement[] = "replacement";
 // strace's log files (one per thread) and the disk audio driver's file.
 inline constexpr char kTrace[] = "trace";
 inline constexpr char kAudio[] = "audio.raw";

@@ -59,9 +59,10 @@ TEST(ArtRoundTrip, EverySampleSectionComesBackThroughAnsiAndPcBoard) {
   ASSERT_GE(markers.size(), 14u);
   for (const std::string& marker : markers) {
     const SectionCells cells = TallSectionCells(*SectionLines(magazine, marker));
-    EXPECT_EQ(Difference(ImportArt(CellsToAnsi(cells, marker), ArtForm::Ansi, true).cells, cells), "") << marker;
-    EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::PcBoard, true).cells, cells), "") << marker;
+    EXPECT_EQ(Difference(ImportArt(CellsToAnsi(cells, marker), ArtForm::Ansi, true).Cells(), cells), "") << marker;
+    EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::PcBoard, true).Cells(), cells), "") << marker;
     // The imported source, drawn by the reader, gives the same cells again.
+    EXPECT_EQ(ArtToSource(ImportArt(CellsToAnsi(cells, marker), ArtForm::Ansi, true)), CellsToSource(cells)) << marker;
     std::vector<std::string> lines = DecodeSourceLines(CellsToSource(cells), marker);
     EXPECT_EQ(Difference(TallSectionCells(lines), cells), "") << marker;
   }
@@ -70,13 +71,13 @@ TEST(ArtRoundTrip, EverySampleSectionComesBackThroughAnsiAndPcBoard) {
 TEST(ArtRoundTrip, EveryGlyphInEveryColourComesBack) {
   const SectionCells cells = EveryGlyphInEveryColour();
   const ImportedArt ansi = ImportArt(CellsToAnsi(cells, "all"), ArtForm::Ansi, true);
-  EXPECT_EQ(Difference(ansi.cells, cells), "");
+  EXPECT_EQ(Difference(ansi.Cells(), cells), "");
   ASSERT_TRUE(ansi.sauce);
   EXPECT_EQ(ansi.sauce->width, 80);
   EXPECT_EQ(ansi.sauce->lines, cells.rows);
   EXPECT_EQ(ansi.sauce->flags, 0x0C);  // 9-pixel letters, legacy aspect
   EXPECT_EQ(ansi.sauce->font, "IBM VGA");
-  EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::PcBoard, true).cells, cells), "");
+  EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::PcBoard, true).Cells(), cells), "");
   // The source form has no 00h (it shows as a space, and becomes one).
   SectionCells without_nul = cells;
   for (Cell& cell : without_nul.cells) {
@@ -97,25 +98,59 @@ TEST(ArtImport, ReadsColoursMovesAndTheSauceRecord) {
   sauce.font = "IBM VGA";
   art += WriteSauce(sauce, static_cast<std::uint32_t>(art.size()));
   const ImportedArt imported = ImportArt(art, ArtForm::Ansi, false);
-  ASSERT_EQ(imported.cells.rows, 3);  // the record's line count
-  EXPECT_EQ(imported.cells.At(1, 1), (Cell{'A', 0x1E}));
-  EXPECT_EQ(imported.cells.At(2, 1), (Cell{'B', 0x07}));
-  EXPECT_EQ(imported.cells.At(6, 1), (Cell{'C', 0x07}));
-  EXPECT_EQ(imported.cells.At(1, 2), (Cell{'D', 0x07}));
-  EXPECT_EQ(imported.cells.At(7, 1), (Cell{'E', 0x07}));  // restored, then up a row
-  EXPECT_EQ(imported.cells.At(8, 1), (Cell{'F', 0x4A}));
-  EXPECT_EQ(imported.cells.At(9, 1), (Cell{'G', 0x47}));
-  EXPECT_EQ(imported.cells.At(10, 1), (Cell{'H', 0x07}));
+  ASSERT_EQ(imported.rows, 3);  // the record's line count
+  const SectionCells cells = imported.Cells();
+  EXPECT_EQ(cells.At(1, 1), (Cell{'A', 0x1E}));
+  EXPECT_EQ(cells.At(2, 1), (Cell{'B', 0x07}));
+  EXPECT_EQ(cells.At(6, 1), (Cell{'C', 0x07}));
+  EXPECT_EQ(cells.At(1, 2), (Cell{'D', 0x07}));
+  EXPECT_EQ(cells.At(7, 1), (Cell{'E', 0x07}));  // restored, then up a row
+  EXPECT_EQ(cells.At(8, 1), (Cell{'F', 0x4A}));
+  EXPECT_EQ(cells.At(9, 1), (Cell{'G', 0x47}));
+  EXPECT_EQ(cells.At(10, 1), (Cell{'H', 0x07}));
+  EXPECT_EQ(ImportArt("\x1B[0000031mx", ArtForm::Ansi, false).Cells().At(1, 1), (Cell{'x', 0x04}));  // red
   ASSERT_TRUE(imported.sauce);
   EXPECT_EQ(DescribeSauce(*imported.sauce),
             "title \"Logo\", author \"Quill\", group \"KLM\", date 1995-06-01, 80 columns, iCE colours, font \"IBM VGA\"");
 }
 
+// A record with comment lines: "COMNT" and 64 bytes a line stand between
+// the art (and its Ctrl-Z, which some editors leave out) and the record.
+// None of it is art.
+TEST(ArtImport, LeavesTheSauceCommentBlockOutOfTheArt) {
+  const std::string art = "\x1B[1;33mAB\r\n\x1B[0;36mCD";
+  Sauce sauce;
+  sauce.title = "Logo";
+  sauce.lines = 2;
+  const std::string plain = art + WriteSauce(sauce, static_cast<std::uint32_t>(art.size()));
+  const struct {
+    int lines;
+    bool ctrl_z;
+  } cases[] = {{1, true}, {3, false}};
+  for (const auto& c : cases) {
+    std::string record = WriteSauce(sauce, static_cast<std::uint32_t>(art.size())).substr(1);  // no Ctrl-Z
+    record[104] = static_cast<char>(c.lines);
+    std::string comments = "COMNT";
+    for (int line = 1; line <= c.lines; ++line) {
+      std::string text = "Comment line " + std::to_string(line) + ", drawn for the issue";
+      text.resize(64, ' ');
+      comments += text;
+    }
+    const std::string file = art + (c.ctrl_z ? "\x1A" : "") + comments + record;
+    const std::string name = std::to_string(c.lines) + " lines" + (c.ctrl_z ? " after a Ctrl-Z" : ", no Ctrl-Z");
+    std::size_t length = 0;
+    ASSERT_TRUE(ReadSauce(file, length)) << name;
+    EXPECT_EQ(length, art.size()) << name;
+    EXPECT_EQ(Difference(ImportArt(file, ArtForm::Ansi, true).Cells(), ImportArt(plain, ArtForm::Ansi, true).Cells()), "")
+        << name;
+  }
+}
+
 TEST(ArtImport, BlinkBackgroundsAreMappedWithAWarningPerRowOrRefused) {
   const std::string art = "\x1B[5;41mab\r\n\x1B[0;103mc\r\n\x1B[0md";
   const ImportedArt imported = ImportArt(art, ArtForm::Ansi, false);
-  EXPECT_EQ(imported.cells.At(1, 1), (Cell{'a', 0x47}));
-  EXPECT_EQ(imported.cells.At(1, 2), (Cell{'c', 0x67}));
+  EXPECT_EQ(imported.Cells().At(1, 1), (Cell{'a', 0x47}));
+  EXPECT_EQ(imported.Cells().At(1, 2), (Cell{'c', 0x67}));
   EXPECT_EQ(imported.warnings, (std::vector<std::string>{"row 1: background 12 (blink or iCE colours) shown as 4",
                                                          "row 2: background 14 (blink or iCE colours) shown as 6"}));
   try {
@@ -133,10 +168,14 @@ TEST(ArtImport, RefusesWhatThisReaderCannotShowAtItsByte) {
     std::size_t offset;
     const char* message;
   } rows[] = {
-      {"ab\x1B[2J", 2, "\"ESC [2J\" is not taken: only colours, cursor moves within the line, and save and restore"},
-      {"\x1B[10;5H", 0, "\"ESC [10;5H\" is not taken: only colours, cursor moves within the line, and save and restore"},
-      {"x\x1B[4m", 1, "SGR 4 in \"ESC [4m\" has no colour of this reader"},
-      {"x\x1B[38;5;200m", 1, "SGR 38 in \"ESC [38;5;200m\" has no colour of this reader"},
+      {"ab\x1B[2J", 2, "\"\\x1B[2J\" is not taken: only colours, cursor moves within the line, and save and restore"},
+      {"\x1B[10;5H", 0, "\"\\x1B[10;5H\" is not taken: only colours, cursor moves within the line, and save and restore"},
+      {"x\x1B[4m", 1, "SGR 4 in \"\\x1B[4m\" has no colour of this reader"},
+      {"x\x1B[38;5;200m", 1, "SGR 38 in \"\\x1B[38;5;200m\" has no colour of this reader"},
+      // The final byte of a sequence refused is shown in hex when it would act.
+      {"\x1B[1\x07", 0, "\"\\x1B[1\\x07\" is not taken: only colours, cursor moves within the line, and save and restore"},
+      {"\x1B[2\x1B[m", 0, "\"\\x1B[2\\x1B\" is not taken: only colours, cursor moves within the line, and save and restore"},
+      {"\x1B[3\x9B", 0, "\"\\x1B[3\\x9B\" is not taken: only colours, cursor moves within the line, and save and restore"},
       {"xy\x1B" "7", 2, "an escape not followed by \"[\" is not taken"},
       {"\x1B[1", 0, "an escape sequence cut off by the end of the file"},
       {"bell\x07", 4, "byte 07h acts instead of showing"},

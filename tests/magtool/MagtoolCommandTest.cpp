@@ -241,7 +241,7 @@ TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFau
   Write(dir_ / "art.ans", "ok\r\n\x1B[2Jno");
   EXPECT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 1);
   EXPECT_EQ(stderr_, "kelmar-mag: " + (dir_ / "art.ans").string() +
-                         ": byte 4: \"ESC [2J\" is not taken: only colours, cursor moves within the line, and save "
+                         ": byte 4: \"\\x1B[2J\" is not taken: only colours, cursor moves within the line, and save "
                          "and restore\n");
   EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
   Write(dir_ / "art.ans", "\x1B[1;31mred\x1B[0m\r\n");

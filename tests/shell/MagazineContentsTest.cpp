@@ -53,6 +53,7 @@ TEST(MagazineContents, EachFaultIsFoundWhereItIs) {
       {"title of 26 characters", 1, std::string(26, 't') + "|=news=", 2, 26},
       {"marker without its =", 4, "Intro|intro9", 5, 7},
       {"marker open at its end", 5, "Art|=art", 6, 5},
+      {"a bar inside the marker", 7, "Code|=co|de=", 8, 6},
       {"a second QUIT", 6, "Music|", 7, 7},
       {"no QUIT", 3, "Quit|=quit=", 1, 1},
       {"eleven lines", -1, "", 12, 1},

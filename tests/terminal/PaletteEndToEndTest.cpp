@@ -177,5 +177,27 @@ TEST(PaletteEndToEnd, PaletteAskedForWithoutAnswersResetsTheEntriesAtTheEnd) {
   EXPECT_EQ(session.Screen().Palette(), session.Screen().UserPalette());
 }
 
+// Palette mode asked for draws its first frame in the palette before the
+// terminal's answers are read. A fatal signal after they came must put
+// back what they said, not the terminal's own defaults: the shell had set
+// colours of its own before the start, as a theme script does, which a
+// reset would lose.
+TEST(PaletteEndToEnd, AnswersThatCameAfterTheFirstPaletteFrameAreWhatAFatalSignalPutsBack) {
+  PtyOptions options{.environment = {"KELMAR_COLOURS=palette"}, .palette_answers = PaletteAnswers::kWithIndex};
+  options.screen_before = "\x1b]4;1;rgb:12/34/56\a\x1b]4;9;rgb:ab/cd/ef\a" + options.screen_before;
+  PtySession session({kDriver}, options);
+  const TerminalPalette at_start = session.Screen().Palette();
+  ASSERT_NE(at_start, session.Screen().UserPalette()) << "the shell's colours are the terminal's defaults";
+  EXPECT_EQ(AwaitPaletteFrame(session, 63), "");
+  // The fade's key comes after the answers, so they are taken when it runs.
+  session.Send("h");
+  EXPECT_EQ(AwaitPaletteFrame(session, 32), "");
+  session.Signal(SIGSEGV);
+  const PtyExit exit = session.WaitForExit();
+  EXPECT_EQ(exit.signal_number, SIGSEGV);
+  EXPECT_FALSE(session.Screen().AltScreen());
+  EXPECT_EQ(session.Screen().Palette(), at_start);
+}
+
 }  // namespace
 }  // namespace kelmar

@@ -256,6 +256,31 @@ TEST(TerminalEndToEnd, ATerminalThatStopsReadingAtTheEndStillGetsTheLeaveSequenc
   EXPECT_NE(output.rfind("\x18", leave), std::string::npos);
 }
 
+TEST(TerminalEndToEnd, AStalledTerminalStillGetsTheLeaveSequenceAfterAFatalSignal) {
+  PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
+  const termios before = session.ModesBefore();
+  EXPECT_EQ(AwaitFrame(session, FixtureFrame(63, ColourMode::kTrueColour), ColourMode::kTrueColour), "");
+  session.Drain();
+  const std::size_t at_fade = session.Output().size();
+  // A fade while the terminal reads nothing: its buffer fills in the middle
+  // of a frame, and the fault comes while it is still full. The handler's
+  // writes find it full for a second before the terminal reads again.
+  session.Send("h");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.Signal(SIGSEGV);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const PtyExit exit = session.WaitForExit();
+  EXPECT_FALSE(exit.exited);
+  EXPECT_EQ(exit.signal_number, SIGSEGV);
+  ExpectTerminalGivenBack(session, before, {"stalled, SIGSEGV", "", SIGSEGV, false, SIGSEGV, ""});
+  // The frame cut off was cancelled before the leave.
+  const std::string& output = session.Output();
+  const std::size_t leave = output.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  const std::size_t cancel = output.rfind('\x18', leave);
+  EXPECT_TRUE(cancel != std::string::npos && cancel > at_fade) << "no CAN before the leave";
+}
+
 TEST(TerminalEndToEnd, HangupEndsWithoutWritingToTheLostTerminal) {
   PtySession session({kDriver}, PtyOptions{.environment = {kTrueColour}});
   const termios modes_before = session.ModesBefore();

@@ -45,6 +45,8 @@ TEST(WebKeys, KeyDownEventsByTheBiosTables) {
       {"1", "Digit1", kCtrl, Of(Kind::kIgnored)},  // the BIOS has nothing for it
       // Beyond ASCII: the code page 437 byte, or nothing.
       {"\xC3\xA9", "Digit2", kNone, K(0x82, 0)},   // é
+      {"\xC3\xA9", "Digit2", kCtrl, Of(Kind::kIgnored)},  // no Ctrl or Alt form: never the byte alone
+      {"\xC3\xA9", "Digit2", kAlt, Of(Kind::kIgnored)},
       {"\xE2\x82\xAC", "KeyE", kNone, Of(Kind::kIgnored)},  // € is not in code page 437
       {"\xC3", "KeyE", kNone, Of(Kind::kIgnored)},  // a broken sequence
       // Names of keys the reader has no use for.
