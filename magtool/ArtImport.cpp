@@ -249,7 +249,7 @@ void CheckArtLength(std::uintmax_t length) {
 ArtForm ArtFormOf(const std::string& file_name) {
   std::string lower = file_name;
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower.ends_with(".pcb") ? ArtForm::PcBoard : ArtForm::Ansi;
+  return lower.ends_with(".pcb") ? ArtForm::kPcBoard : ArtForm::kAnsi;
 }
 
 ImportedArt ImportArt(std::string_view bytes, ArtForm form, bool strict) {
@@ -273,18 +273,18 @@ ImportedArt ImportArt(std::string_view bytes, ArtForm form, bool strict) {
     } else if (c == '\n') {
       canvas.LineFeed();
       ++i;
-    } else if (c == kEscape && form == ArtForm::Ansi) {
+    } else if (c == kEscape && form == ArtForm::kAnsi) {
       if (i + 1 >= length || bytes[i + 1] != '[') {
         throw ArtProblem(i, "an escape not followed by \"[\" is not taken");
       }
       i = Sequence(content, i, canvas);
     } else if (c == '\x07' || c == '\x08' || c == kEscape) {
       throw ArtProblem(i, "byte " + Hex(static_cast<unsigned char>(c)) + " acts instead of showing");
-    } else if (form == ArtForm::PcBoard && c == '@' && i + 3 < length && bytes[i + 1] == 'X' &&
+    } else if (form == ArtForm::kPcBoard && c == '@' && i + 3 < length && bytes[i + 1] == 'X' &&
                HexValue(bytes[i + 2]) >= 0 && HexValue(bytes[i + 3]) >= 0) {
       canvas.SetColours(HexValue(bytes[i + 3]), HexValue(bytes[i + 2]));
       i += 4;
-    } else if (form == ArtForm::PcBoard && c == '@' && i + 1 < length && bytes[i + 1] == 'X') {
+    } else if (form == ArtForm::kPcBoard && c == '@' && i + 1 < length && bytes[i + 1] == 'X') {
       throw ArtProblem(i, "a colour code needs two upper-case hex digits after \"@X\"");
     } else {
       // 00h too: the screen shows it as a blank in the colours of the moment.

@@ -27,8 +27,8 @@ inline constexpr int kMaxArtRows = 65535;
 inline constexpr std::size_t kMaxArtBytes = std::size_t{64} << 20;
 
 enum class ArtForm {
-  Ansi,     // CP437 with SGR colours and cursor moves (.ans, .txt)
-  PcBoard,  // CP437 with "@X" colour codes (.pcb)
+  kAnsi,     // CP437 with SGR colours and cursor moves (.ans, .txt)
+  kPcBoard,  // CP437 with "@X" colour codes (.pcb)
 };
 
 // What cannot be imported, at a byte offset of the file (from 0).

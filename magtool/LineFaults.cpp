@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/ColourCodes.h"
 #include "files/Line.h"
 #include "magtool/QuotedBytes.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 constexpr int kColumns = 80;
 
-bool IsBackgroundDigit(char c) { return c >= '0' && c <= '7'; }
-bool IsForegroundDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsBackgroundDigit(char c) { return BackgroundDigit(c).has_value(); }
+bool IsForegroundDigit(char c) { return ForegroundDigit(c).has_value(); }
 bool IsHexDigit(char c) { return IsForegroundDigit(c) || (c >= 'a' && c <= 'f'); }
 
 // One byte of the line between single quotes, escaped as every input byte
@@ -32,7 +33,7 @@ void CodeFaults(std::string_view line, std::size_t i, std::vector<LineFault>& fa
   const int column = static_cast<int>(i) + 1;
   const std::string_view code = line.substr(i, 4);
   if (code.size() < 4) {
-    faults.push_back({column, Severity::Error,
+    faults.push_back({column, Severity::kError,
                       "the colour code " + QuoteBytes(code) + " is cut off by the end of the line"});
     return;
   }
@@ -40,7 +41,7 @@ void CodeFaults(std::string_view line, std::size_t i, std::vector<LineFault>& fa
   if (!IsBackgroundDigit(background)) {
     const std::string why =
         IsHexDigit(background) ? " cannot be shown (blink or iCE colours)" : " is no background digit (0-7)";
-    faults.push_back({column + 2, Severity::Error,
+    faults.push_back({column + 2, Severity::kError,
                       "background " + QuotedByte(background) + why + ": " + QuoteBytes(code) +
                           " keeps the background it found"});
   }
@@ -51,7 +52,7 @@ void CodeFaults(std::string_view line, std::size_t i, std::vector<LineFault>& fa
     message += QuoteBytes(code);
     message += " keeps the foreground it found";
     message += hint;
-    faults.push_back({column + 3, Severity::Error, message});
+    faults.push_back({column + 3, Severity::kError, message});
   }
 }
 
@@ -67,20 +68,13 @@ std::string ControlMessage(unsigned char byte) {
 }
 
 // The column (from 1) of each visible character of the line.
+// The columns (from 1) of the bytes the reader shows, by its colour-code tokens.
 std::vector<int> VisibleColumns(std::string_view line) {
   std::vector<int> columns;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] == '@' && i + 1 < line.size() && line[i + 1] == 'X') {
-      i += 4;
-    } else if (line[i] == '@' && i + 1 < line.size()) {
-      columns.push_back(static_cast<int>(i) + 1);
-      columns.push_back(static_cast<int>(i) + 2);
-      i += 2;
-    } else {
-      columns.push_back(static_cast<int>(i) + 1);  // a lone "@" at the end is written as text
-      ++i;
-    }
-  }
+  ForEachColourToken(line, [&](const ColourToken& token) {
+    if (token.kind != ColourToken::Kind::kText) return;
+    for (std::size_t i = 0; i < token.bytes.size(); ++i) columns.push_back(static_cast<int>(token.offset + i) + 1);
+  });
   return columns;
 }
 
@@ -97,7 +91,7 @@ std::vector<LineFault> FindActingBytes(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == 0x07 || byte == 0x08 || byte == 0x0A) {
-      faults.push_back({static_cast<int>(i) + 1, Severity::Error, ControlMessage(byte)});
+      faults.push_back({static_cast<int>(i) + 1, Severity::kError, ControlMessage(byte)});
     }
   }
   return faults;
@@ -118,14 +112,14 @@ std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use) {
     // "@x" before a background and a hex digit was meant as a code; the
     // reader shows all four characters.
     if (line[i + 1] == 'x' && i + 3 < line.size() && IsBackgroundDigit(line[i + 2]) && IsHexDigit(line[i + 3])) {
-      faults.push_back({static_cast<int>(i) + 2, Severity::Error,
+      faults.push_back({static_cast<int>(i) + 2, Severity::kError,
                         "a small x: the reader shows " + QuoteBytes(line.substr(i, 4)) + " as text; write " +
                             QuoteBytes(Upper(line.substr(i, 4)))});
     }
     i += 2;
   }
   if (line.size() > Line::kMaxLength) {
-    faults.push_back({static_cast<int>(Line::kMaxLength) + 1, Severity::Error,
+    faults.push_back({static_cast<int>(Line::kMaxLength) + 1, Severity::kError,
                       "the line has " + std::to_string(line.size()) + " characters: the reader cuts it after " +
                           std::to_string(Line::kMaxLength)});
   }
@@ -133,11 +127,11 @@ std::vector<LineFault> FindLineFaults(std::string_view line, LineUse use) {
   const std::vector<int> shown = VisibleColumns(line.substr(0, Line::kMaxLength));
   const int width = static_cast<int>(shown.size());
   if (width > kColumns) {
-    faults.push_back({shown[kColumns], Severity::Error,
+    faults.push_back({shown[kColumns], Severity::kError,
                       std::to_string(width) + " visible characters pass column 80: the line wraps onto the next row"});
   } else if (width == kColumns) {
-    faults.push_back({shown[kColumns - 1], use == LineUse::Painted ? Severity::Error : Severity::Warning,
-                      use == LineUse::Painted
+    faults.push_back({shown[kColumns - 1], use == LineUse::kPainted ? Severity::kError : Severity::kWarning,
+                      use == LineUse::kPainted
                           ? "80 visible characters pass column 79: the cursor leaves the row and the next row stays blank"
                           : "80 visible characters pass column 79: on the page's last row the page scrolls up a row"});
   }

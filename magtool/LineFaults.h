@@ -8,7 +8,7 @@
 
 namespace kelmar {
 
-enum class Severity { Warning, Error };
+enum class Severity { kWarning, kError };
 
 struct LineFault {
   int column;  // from 1: the byte where the fault starts
@@ -19,7 +19,7 @@ struct LineFault {
 // How the line is shown: in the pager (an article, the cover, the goodbye
 // screen) a line starts on a row of its own; painted (the menu's
 // background) a line of 80 visible characters leaves the next row blank.
-enum class LineUse { Paged, Painted };
+enum class LineUse { kPaged, kPainted };
 
 // The characters of a line that are not part of a colour code, walked as
 // the colour-code renderer walks them.

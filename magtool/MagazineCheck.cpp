@@ -10,9 +10,8 @@
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineContents.h"
 #include "shell/MagazineFiles.h"
-#include "magtool/MagazineLines.h"
+#include "files/MagazineText.h"
 #include "magtool/QuotedBytes.h"
-#include "magtool/SectionMarker.h"
 #include "magtool/SourceError.h"
 
 namespace kelmar {
@@ -40,8 +39,7 @@ class Checker {
  public:
   Checker(std::string_view bytes, const std::string& name, const std::vector<LineOrigin>* origins)
       : name_(name), origins_(origins) {
-    std::string_view text = MagazineText(bytes);
-    while (!text.empty()) lines_.push_back(TakeMagazineLine(text).text);
+    lines_ = MagazineLines(bytes);
     if (origins_ && origins_->size() != lines_.size()) origins_ = nullptr;
     ctrl_z_ = MagazineText(bytes).size() < bytes.size();
     text_end_ = MagazineText(bytes).size();
@@ -54,7 +52,7 @@ class Checker {
     for (const std::string& marker : asked) CheckAsked(marker);
     for (const Section& section : sections_) {
       if (!asked_set.count(section.marker)) {
-        Add(section.first, 1, Severity::Warning,
+        Add(section.first, 1, Severity::kWarning,
             "nobody asks for the section " + EscapeBytes(section.marker) + ": the reader never shows it");
       }
       CheckBody(section);
@@ -88,11 +86,9 @@ class Checker {
 
   // The lines of the section that the reader extracts for the marker.
   std::optional<std::pair<std::size_t, std::size_t>> BodyOf(std::string_view marker) const {
-    auto first = std::find(lines_.begin(), lines_.end(), marker);
-    if (first == lines_.end()) return std::nullopt;
-    auto end = std::find(first + 1, lines_.end(), std::string_view(kEndMarker));
-    return std::make_pair(static_cast<std::size_t>(first - lines_.begin()) + 1,
-                          static_cast<std::size_t>(end - lines_.begin()));
+    const std::optional<kelmar::SectionPlace> place = FindSection(lines_, marker);
+    if (!place) return std::nullopt;
+    return std::make_pair(place->first, place->end);
   }
 
   std::vector<std::string> AskedMarkers() {
@@ -110,7 +106,7 @@ class Checker {
         table = *own;
       } else {
         const auto& problem = std::get<ContentsProblem>(parsed);
-        Add(body->first + static_cast<std::size_t>(problem.line) - 1, problem.column, Severity::Error,
+        Add(body->first + static_cast<std::size_t>(problem.line) - 1, problem.column, Severity::kError,
             problem.message + "; the reader shows its built-in contents instead");
       }
     }
@@ -141,26 +137,26 @@ class Checker {
     }
     if (at.empty()) {
       if (marker == kContentsMarker) return;
-      Add(lines_.empty() ? 0 : lines_.size() - 1, 1, screen ? Severity::Error : Severity::Warning,
+      Add(lines_.empty() ? 0 : lines_.size() - 1, 1, screen ? Severity::kError : Severity::kWarning,
           "the reader asks for " + shown + ", which the magazine lacks" +
               (screen ? std::string() : ": it shows a one-line note instead"));
       return;
     }
     for (std::size_t k = 1; k < at.size(); ++k) {
-      Add(at[k], 1, Severity::Error,
+      Add(at[k], 1, Severity::kError,
           shown + " again: the reader only ever reaches the first, on line " + std::to_string(Number(at[0])) +
               " of " + name_);
     }
     auto body = BodyOf(marker);
     if (body->second == lines_.size()) {
-      Add(at[0], 1, Severity::Error,
+      Add(at[0], 1, Severity::kError,
           "no \"=End=\" follows " + shown +
               (ctrl_z_ ? ": the text ends at the Ctrl-Z at byte " + std::to_string(text_end_)
                        : ": the section runs to the end of the file"));
     }
     const bool art = screen;
     if (art && body->second - body->first > kArtRows) {
-      Add(body->first + kArtRows, 1, Severity::Error,
+      Add(body->first + kArtRows, 1, Severity::kError,
           shown + " has " + std::to_string(body->second - body->first) +
               " lines; a screen has 24 rows before the screen scrolls");
     }
@@ -168,11 +164,11 @@ class Checker {
 
   void CheckBody(const Section& section) {
     if (section.marker == kContentsMarker) return;
-    const LineUse use = section.marker == kBackgroundMarker ? LineUse::Painted : LineUse::Paged;
+    const LineUse use = section.marker == kBackgroundMarker ? LineUse::kPainted : LineUse::kPaged;
     const std::size_t end = section.end.value_or(lines_.size());
     for (std::size_t i = section.first + 1; i < end; ++i) {
       if (LooksLikeEnd(lines_[i])) {
-        Add(i, 1, Severity::Warning, "this is not \"=End=\" to the reader: the section goes on");
+        Add(i, 1, Severity::kWarning, "this is not \"=End=\" to the reader: the section goes on");
       }
       for (const LineFault& fault : FindLineFaults(lines_[i], use)) {
         Add(i, fault.column, fault.severity, fault.message);
@@ -226,7 +222,7 @@ class Checker {
 
 std::string FormatFinding(const Finding& finding) {
   return finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
-         (finding.severity == Severity::Error ? "error: " : "warning: ") + finding.message;
+         (finding.severity == Severity::kError ? "error: " : "warning: ") + finding.message;
 }
 
 std::vector<Finding> CheckMagazine(std::string_view bytes, const std::string& name,
@@ -241,14 +237,14 @@ std::vector<Finding> CheckManifest(std::string_view manifest, const std::string&
   try {
     packed = PackMagazine(manifest, manifestName, readSource, &origins);
   } catch (const SourceError& error) {
-    return {{error.File(), error.Line(), error.Column(), Severity::Error, error.Message()}};
+    return {{error.File(), error.Line(), error.Column(), Severity::kError, error.Message()}};
   }
   return CheckMagazine(packed, manifestName, &origins);
 }
 
 bool HasErrors(const std::vector<Finding>& findings) {
   return std::any_of(findings.begin(), findings.end(),
-                     [](const Finding& f) { return f.severity == Severity::Error; });
+                     [](const Finding& f) { return f.severity == Severity::kError; });
 }
 
 }  // namespace kelmar

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shell/MagazineFiles.h"
-#include "magtool/MagazineLines.h"
+#include "files/MagazineText.h"
 #include "magtool/Manifest.h"
 #include "magtool/SourceError.h"
 #include "magtool/SourceText.h"
@@ -42,7 +42,7 @@ std::string PackMagazine(std::string_view manifest, const std::string& manifestN
   };
   for (const ManifestEntry& entry : ParseManifest(manifest, manifestName)) {
     switch (entry.kind) {
-      case ManifestEntry::Kind::Section: {
+      case ManifestEntry::Kind::kSection: {
         SourceFile source;
         try {
           source = readSource(entry.path);
@@ -53,11 +53,11 @@ std::string PackMagazine(std::string_view manifest, const std::string& manifestN
         std::vector<std::string> body = DecodeSourceLines(source.text, source.name);
         CheckBody(body, source.name);
         out += entry.bytes;
-        out += LineEndBytes(LineEnd::CrLf);
+        out += LineEndBytes(LineEnd::kCrLf);
         from(manifestName, entry.line);
         for (std::size_t i = 0; i < body.size(); ++i) {
           out += body[i];
-          out += LineEndBytes(LineEnd::CrLf);
+          out += LineEndBytes(LineEnd::kCrLf);
           from(source.name, static_cast<int>(i) + 1);
         }
         from(manifestName, entry.line);
@@ -65,12 +65,12 @@ std::string PackMagazine(std::string_view manifest, const std::string& manifestN
         out += LineEndBytes(entry.end);
         break;
       }
-      case ManifestEntry::Kind::Text:
+      case ManifestEntry::Kind::kText:
         from(manifestName, entry.line);
         out += entry.bytes;
         out += LineEndBytes(entry.end);
         break;
-      case ManifestEntry::Kind::Tail:
+      case ManifestEntry::Kind::kTail:
         out += entry.bytes;
         break;
     }

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "shell/MagazineFiles.h"
-#include "magtool/MagazineLines.h"
+#include "files/MagazineText.h"
 #include "magtool/Manifest.h"
 #include "magtool/SourceText.h"
 
@@ -15,10 +15,9 @@ namespace {
 
 constexpr std::size_t kTailChunk = 64;
 
-// A line that can open a section: "=", a name of printable ASCII, "=".
+// A marker that names a source of its own: one of printable ASCII.
 bool IsMarker(std::string_view text) {
-  if (text.size() < 3 || text.front() != '=' || text.back() != '=' || text == kEndMarker) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+  return IsSectionMarker(text) && std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
 // A file name for a section's source, from its marker, unique in this magazine.
@@ -46,20 +45,20 @@ struct SourceSection {
 // Nothing when it cannot: no line "=End=" follows, or a line before it ends
 // in a lone CR (the marker's own included), or its body holds byte 00h, which
 // a source cannot tell from a space; `why` then says which.
-std::optional<SourceSection> SectionAt(const MagazineLine& marker, std::string_view rest,
+std::optional<SourceSection> SectionAt(const TextLine& marker, std::string_view rest,
                                        std::string& why) {
   why.clear();
-  if (marker.end != LineEnd::CrLf) why = "its line 1 ends in a lone CR";
+  if (marker.end != LineEnd::kCrLf) why = "its line 1 ends in a lone CR";
   std::string_view text = rest;
   for (int number = 2; !text.empty(); ++number) {
     const std::size_t at = rest.size() - text.size();
-    MagazineLine line = TakeMagazineLine(text);
+    TextLine line = TakeLine(text);
     if (line.text == kEndMarker) {
       if (!why.empty()) return std::nullopt;
       return SourceSection{rest.substr(0, at), line.end};
     }
     if (!why.empty()) continue;
-    if (line.end != LineEnd::CrLf) {
+    if (line.end != LineEnd::kCrLf) {
       why = "its line " + std::to_string(number) + " ends in a lone CR";
     } else if (line.text.find('\0') != std::string_view::npos) {
       why = "its body holds byte 00h, which a source cannot tell from a space";
@@ -69,9 +68,9 @@ std::optional<SourceSection> SectionAt(const MagazineLine& marker, std::string_v
   return std::nullopt;
 }
 
-ManifestEntry TextEntry(const MagazineLine& line) {
+ManifestEntry TextEntry(const TextLine& line) {
   ManifestEntry entry;
-  entry.kind = ManifestEntry::Kind::Text;
+  entry.kind = ManifestEntry::Kind::kText;
   entry.bytes = std::string(line.text);
   entry.end = line.end;
   return entry;
@@ -85,20 +84,20 @@ void ForEachEntry(std::string_view magazine, Emit&& emit) {
   std::string why;
   std::string_view text = MagazineText(magazine);
   while (!text.empty()) {
-    MagazineLine line = TakeMagazineLine(text);
+    TextLine line = TakeLine(text);
     if (!IsMarker(line.text)) {
       emit(TextEntry(line), std::string_view());
       continue;
     }
     if (auto section = SectionAt(line, text, why)) {
       ManifestEntry entry;
-      entry.kind = ManifestEntry::Kind::Section;
+      entry.kind = ManifestEntry::Kind::kSection;
       entry.bytes = std::string(line.text);
       entry.path = SourcePathFor(line.text, used);
       entry.end = section->end;
       emit(entry, section->body);
       text.remove_prefix(section->body.size());
-      TakeMagazineLine(text);  // its "=End="
+      TakeLine(text);  // its "=End="
       continue;
     }
     // The marker and every line up to its "=End=" (or the end) stay text.
@@ -106,7 +105,7 @@ void ForEachEntry(std::string_view magazine, Emit&& emit) {
     first.note = std::string(line.text) + " stays here line by line: " + why;
     emit(first, std::string_view());
     while (!text.empty()) {
-      MagazineLine next = TakeMagazineLine(text);
+      TextLine next = TakeLine(text);
       emit(TextEntry(next), std::string_view());
       if (next.text == kEndMarker) break;
     }
@@ -116,7 +115,7 @@ void ForEachEntry(std::string_view magazine, Emit&& emit) {
     std::size_t lf = tail.find('\n');
     std::size_t length = std::min(lf == std::string_view::npos ? tail.size() : lf + 1, kTailChunk);
     ManifestEntry entry;
-    entry.kind = ManifestEntry::Kind::Tail;
+    entry.kind = ManifestEntry::Kind::kTail;
     entry.bytes = std::string(tail.substr(0, length));
     emit(entry, std::string_view());
     tail.remove_prefix(length);
@@ -141,14 +140,14 @@ void UnpackMagazine(std::string_view magazine, UnpackOutput& out) {
   // A first pass finds the widest marker, so that the source paths line up.
   std::size_t marker_width = 0;
   ForEachEntry(magazine, [&](const ManifestEntry& entry, std::string_view) {
-    if (entry.kind == ManifestEntry::Kind::Section) marker_width = std::max(marker_width, entry.bytes.size());
+    if (entry.kind == ManifestEntry::Kind::kSection) marker_width = std::max(marker_width, entry.bytes.size());
   });
   out.Manifest(ManifestHeader());
   ForEachEntry(magazine, [&](const ManifestEntry& entry, std::string_view body) {
     out.Manifest(FormatManifestEntry(entry, marker_width));
-    if (entry.kind != ManifestEntry::Kind::Section) return;
+    if (entry.kind != ManifestEntry::Kind::kSection) return;
     out.BeginSource(entry.path);
-    while (!body.empty()) out.Source(EncodeSourceLine(TakeMagazineLine(body).text) + "\n");
+    while (!body.empty()) out.Source(EncodeSourceLine(TakeLine(body).text) + "\n");
   });
 }
 

@@ -107,17 +107,17 @@ NewFile::NewFile(int dir_fd, std::string name, fs::path shown, const InputFiles&
   struct stat target;
   if (::fstatat(dir_fd_, name_.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) Fail(errno);
-    way_ = Way::New;
+    way_ = Way::kNew;
   } else if (S_ISREG(target.st_mode)) {
-    way_ = Way::Replace;
+    way_ = Way::kReplace;
   } else if (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode)) {
-    way_ = Way::Through;
+    way_ = Way::kThrough;
   } else {
     Refuse(Kind(target.st_mode));
   }
-  if (way_ != Way::New) RefuseAnInput(target, inputs);
+  if (way_ != Way::kNew) RefuseAnInput(target, inputs);
 
-  if (way_ == Way::Through) {
+  if (way_ == Way::kThrough) {
     // Opening a FIFO waits for its reader, as a shell's redirection does.
     fd_ = ::openat(dir_fd_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) Fail(errno);
@@ -133,14 +133,14 @@ NewFile::NewFile(int dir_fd, std::string name, fs::path shown, const InputFiles&
   for (int attempt = 0; fd_ < 0; ++attempt) {
     std::string temporary = TemporaryName(name_);
     fd_ = ::openat(dir_fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   way_ == Way::Replace ? 0600 : 0666);
+                   way_ == Way::kReplace ? 0600 : 0666);
     if (fd_ >= 0) {
       temporary_ = temporary;
     } else if (errno != EEXIST || attempt == 100) {
       Fail(errno);
     }
   }
-  if (way_ == Way::Replace) {
+  if (way_ == Way::kReplace) {
     // Only root may give a file away; anyone may keep a group they are in.
     if (::fchown(fd_, target.st_uid, target.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), target.st_gid);
     if (::fchmod(fd_, target.st_mode & 07777) != 0) {
@@ -153,7 +153,7 @@ NewFile::NewFile(int dir_fd, std::string name, fs::path shown, const InputFiles&
 }
 
 NewFile::NewFile(const InputFiles& inputs)
-    : dir_fd_(-1), name_("-"), shown_("standard output"), way_(Way::Through), fd_(STDOUT_FILENO), owns_fd_(false) {
+    : dir_fd_(-1), name_("-"), shown_("standard output"), way_(Way::kThrough), fd_(STDOUT_FILENO), owns_fd_(false) {
   struct stat target;
   if (::fstat(fd_, &target) == 0 && S_ISREG(target.st_mode)) RefuseAnInput(target, inputs);
 }
@@ -193,18 +193,18 @@ void NewFile::Close() {
   Flush();
   // A write the file system takes may still fail on the disk: sync before
   // the name shows the file. A FIFO or a device has nothing to sync.
-  if (way_ != Way::Through && ::fsync(fd_) != 0) Fail(errno);
+  if (way_ != Way::kThrough && ::fsync(fd_) != 0) Fail(errno);
   const int fd = std::exchange(fd_, -1);
   if (owns_fd_ && ::close(fd) != 0) Fail(errno);
 }
 
 void NewFile::Place() {
-  if (way_ == Way::Through) return;
+  if (way_ == Way::kThrough) return;
   try {
     // A regular file is swapped with the temporary, to be put back on a
     // fault; a new name must still be free, or something came meanwhile.
-    exchanged_ = Rename(dir_fd_, temporary_, name_, way_ == Way::Replace ? RENAME_EXCHANGE : RENAME_NOREPLACE) &&
-                 way_ == Way::Replace;
+    exchanged_ = Rename(dir_fd_, temporary_, name_, way_ == Way::kReplace ? RENAME_EXCHANGE : RENAME_NOREPLACE) &&
+                 way_ == Way::kReplace;
   } catch (const std::system_error& error) {
     Fail(error.code().value());
   }

@@ -49,7 +49,7 @@ class NewFile {
 
  private:
   friend class NewFiles;
-  enum class Way { New, Replace, Through };
+  enum class Way { kNew, kReplace, kThrough };
 
   // A file `name` in the directory open as dir_fd; shown is its path for
   // messages. Sorts the target into a Way by the rule above, or throws.
@@ -68,7 +68,7 @@ class NewFile {
   int dir_fd_;
   std::string name_;          // relative to dir_fd_
   std::filesystem::path shown_;
-  Way way_ = Way::New;
+  Way way_ = Way::kNew;
   dev_t dir_device_ = 0;      // the directory, to tell two outputs apart
   ino_t dir_inode_ = 0;
   int fd_ = -1;

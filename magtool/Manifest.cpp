@@ -6,7 +6,7 @@
 #include "platform/Utf8Decoder.h"
 #include "shell/MagazineFiles.h"
 #include "magtool/QuotedBytes.h"
-#include "magtool/SectionMarker.h"
+#include "files/MagazineText.h"
 #include "magtool/SourceError.h"
 #include "magtool/SourceText.h"
 
@@ -103,9 +103,9 @@ class LineReader {
     SkipBlanks();
     int column = Column();
     std::u32string word = Word();
-    if (word.empty()) return LineEnd::CrLf;
-    if (word == U"cr") return LineEnd::Cr;
-    if (word == U"none") return LineEnd::None;
+    if (word.empty()) return LineEnd::kCrLf;
+    if (word == U"cr") return LineEnd::kCr;
+    if (word == U"none") return LineEnd::kNone;
     Fail(column, "unknown line end '" + EscapeBytes(Utf8(word)) + "'; use cr or none");
   }
 
@@ -148,11 +148,11 @@ constexpr std::string_view kLineBreakerMessage = "a line cannot hold byte 0Dh (C
 
 std::string_view EndWord(LineEnd end) {
   switch (end) {
-    case LineEnd::Cr:
+    case LineEnd::kCr:
       return " cr";
-    case LineEnd::None:
+    case LineEnd::kNone:
       return " none";
-    case LineEnd::CrLf:
+    case LineEnd::kCrLf:
       break;
   }
   return "";
@@ -190,7 +190,7 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
     entry.line = lineNumber;
     int column = reader.Column();
     if (reader.Peek() == U'=') {
-      entry.kind = ManifestEntry::Kind::Section;
+      entry.kind = ManifestEntry::Kind::kSection;
       int next = column;
       for (char32_t c : reader.Word()) {
         entry.bytes += ByteOfSourceCharacter(c, fileName, lineNumber, next++);
@@ -209,7 +209,7 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
     } else {
       std::u32string keyword = reader.Word();
       if (keyword == U"text") {
-        entry.kind = ManifestEntry::Kind::Text;
+        entry.kind = ManifestEntry::Kind::kText;
         reader.SkipBlanks();
         int start = reader.Column();
         entry.bytes = reader.Quoted();
@@ -218,7 +218,7 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
         }
         entry.end = reader.End();
       } else if (keyword == U"tail") {
-        entry.kind = ManifestEntry::Kind::Tail;
+        entry.kind = ManifestEntry::Kind::kTail;
         entry.bytes = reader.Quoted();
       } else {
         reader.Fail(column, "unknown entry '" + EscapeBytes(LineReader::Utf8(keyword)) +
@@ -263,17 +263,17 @@ std::string FormatManifestEntry(const ManifestEntry& entry, std::size_t markerWi
     note.remove_prefix(lf == std::string_view::npos ? note.size() : lf + 1);
   }
   switch (entry.kind) {
-    case ManifestEntry::Kind::Section:
+    case ManifestEntry::Kind::kSection:
       out += EncodeSourceLine(entry.bytes);
       out.append(std::max(markerWidth, entry.bytes.size()) + 2 - entry.bytes.size(), ' ');
       out += entry.path;
       out += EndWord(entry.end);
       break;
-    case ManifestEntry::Kind::Text:
+    case ManifestEntry::Kind::kText:
       out += "text " + QuoteText(entry.bytes);
       out += EndWord(entry.end);
       break;
-    case ManifestEntry::Kind::Tail:
+    case ManifestEntry::Kind::kTail:
       out += "tail " + QuoteBytes(entry.bytes);
       break;
   }

@@ -18,16 +18,16 @@
 #include <string_view>
 #include <vector>
 
-#include "magtool/MagazineLines.h"
+#include "files/MagazineText.h"
 
 namespace kelmar {
 
 struct ManifestEntry {
-  enum class Kind { Section, Text, Tail };
-  Kind kind = Kind::Text;
+  enum class Kind { kSection, kText, kTail };
+  Kind kind = Kind::kText;
   std::string bytes;            // Section: its marker; Text: the line; Tail: the bytes
   std::string path;             // Section: its source, relative to the manifest
-  LineEnd end = LineEnd::CrLf;  // Section: how its "=End=" ends; Text: how the line ends
+  LineEnd end = LineEnd::kCrLf;  // Section: how its "=End=" ends; Text: how the line ends
   int line = 0;                 // where the entry stands in the manifest, for messages
   std::string note;             // written as a comment above the entry
 };

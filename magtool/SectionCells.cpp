@@ -11,7 +11,7 @@
 #include "screens/PageFile.h"
 #include "screens/RenderLine.h"
 #include "shell/MagazineFiles.h"
-#include "magtool/MagazineLines.h"
+#include "files/MagazineText.h"
 
 namespace kelmar {
 
@@ -19,17 +19,6 @@ namespace {
 
 // Never written by the console, which keeps backgrounds to 0-7.
 constexpr Cell kUnwritten{0x00, 0x80};
-
-std::vector<std::string_view> TextLines(std::string_view magazine) {
-  std::vector<std::string_view> lines;
-  std::string_view text = MagazineText(magazine);
-  while (!text.empty()) lines.push_back(TakeMagazineLine(text).text);
-  return lines;
-}
-
-bool LooksLikeMarker(std::string_view text) {
-  return text.size() >= 3 && text.front() == '=' && text.back() == '=' && text != kEndMarker;
-}
 
 // A machine with its console in light grey on black, the cursor at (1,1).
 struct Screen {
@@ -46,21 +35,20 @@ struct Screen {
 }  // namespace
 
 std::optional<std::vector<std::string>> SectionLines(std::string_view magazine, std::string_view marker) {
-  const std::vector<std::string_view> lines = TextLines(magazine);
-  const auto cut = [](std::string_view line) { return line.substr(0, Line::kMaxLength); };
-  auto first = std::find_if(lines.begin(), lines.end(), [&](std::string_view l) { return cut(l) == marker; });
-  if (first == lines.end()) return std::nullopt;
+  const std::vector<std::string_view> lines = MagazineLines(magazine);
+  const std::optional<SectionPlace> place = FindSection(lines, marker);
+  if (!place) return std::nullopt;
   std::vector<std::string> body;
-  for (auto it = first + 1; it != lines.end() && cut(*it) != kEndMarker; ++it) body.emplace_back(cut(*it));
+  for (std::size_t i = place->first; i < place->end; ++i) body.emplace_back(KeptOfLine(lines[i]));
   return body;
 }
 
 std::vector<std::string> SectionMarkers(std::string_view magazine) {
-  const std::vector<std::string_view> lines = TextLines(magazine);
+  const std::vector<std::string_view> lines = MagazineLines(magazine);
   std::vector<std::string> markers;
   std::set<std::string_view> seen;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!LooksLikeMarker(lines[i])) continue;
+    if (!IsSectionMarker(lines[i])) continue;
     if (seen.insert(lines[i]).second) markers.emplace_back(lines[i]);
     while (i + 1 < lines.size() && lines[i + 1] != kEndMarker) ++i;
     ++i;

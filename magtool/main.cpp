@@ -13,7 +13,7 @@
 
 #include "magtool/ArtImport.h"
 #include "magtool/MagazineCheck.h"
-#include "magtool/MagazineLines.h"
+#include "files/MagazineText.h"
 #include "magtool/MagazinePack.h"
 #include "magtool/MagazineUnpack.h"
 #include "magtool/MagtoolFiles.h"
@@ -21,7 +21,6 @@
 #include "magtool/QuotedBytes.h"
 #include "magtool/SectionCells.h"
 #include "magtool/SectionExport.h"
-#include "magtool/SectionMarker.h"
 #include "magtool/SectionPicture.h"
 #include "magtool/SourceText.h"
 #include "magtool/SourceError.h"
@@ -188,7 +187,7 @@ int MarkerLine(std::string_view magazine, std::string_view marker) {
   std::string_view text = kelmar::MagazineText(magazine);
   while (!text.empty()) {
     ++number;
-    if (kelmar::TakeMagazineLine(text).text == marker) return number;
+    if (kelmar::TakeLine(text).text == marker) return number;
   }
   return 0;
 }
@@ -263,7 +262,7 @@ std::string ManifestEntryFor(const fs::path& input, const fs::path& output) {
   std::string reason = "a blank ends a marker or a file name there";
   try {
     const auto entries = kelmar::ParseManifest(line, input.string());
-    if (entries.size() == 1 && entries[0].kind == kelmar::ManifestEntry::Kind::Section &&
+    if (entries.size() == 1 && entries[0].kind == kelmar::ManifestEntry::Kind::kSection &&
         kelmar::EncodeSourceLine(entries[0].bytes) == marker && entries[0].path == path) {
       return line;
     }

@@ -45,11 +45,13 @@ constexpr FolderRule kRules[] = {
     {"tunes/builder", "tunes/builder tunes opl", false},
     // The browser edition's program, and its font table from the VGA's font reader.
     {"web", "platform platform/web process shell vga", false},
-    // The magazine tool writes the files the reader reads.
-    // It checks by the reader's own rules, draws sections as the reader
-    // draws them, and pictures them as the window does.
-    {"magtool", "magtool platform platform/headless process files/Line.h shell/MagazineFiles.h shell/MagazineContents.h "
-                "shell/ArticleMenu.h screens vga",
+    // The magazine tool writes the files the reader reads. It checks by the
+    // reader's own rules of text (files/) and of the menu (the shell's
+    // markers, contents and menu table, never its flow), draws sections as
+    // the reader draws them (screens/, the headless front end) and pictures
+    // them as the window does (vga/).
+    {"magtool", "magtool screens palette files platform platform/headless process vga shell/MagazineFiles.h "
+                "shell/MagazineContents.h shell/ArticleMenu.h",
      false},
 };
 

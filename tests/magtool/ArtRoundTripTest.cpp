@@ -59,10 +59,10 @@ TEST(ArtRoundTrip, EverySampleSectionComesBackThroughAnsiAndPcBoard) {
   ASSERT_GE(markers.size(), 14u);
   for (const std::string& marker : markers) {
     const SectionCells cells = TallSectionCells(*SectionLines(magazine, marker));
-    EXPECT_EQ(Difference(ImportArt(CellsToAnsi(cells, marker), ArtForm::Ansi, true).Cells(), cells), "") << marker;
-    EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::PcBoard, true).Cells(), cells), "") << marker;
+    EXPECT_EQ(Difference(ImportArt(CellsToAnsi(cells, marker), ArtForm::kAnsi, true).Cells(), cells), "") << marker;
+    EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::kPcBoard, true).Cells(), cells), "") << marker;
     // The imported source, drawn by the reader, gives the same cells again.
-    EXPECT_EQ(ArtToSource(ImportArt(CellsToAnsi(cells, marker), ArtForm::Ansi, true)), CellsToSource(cells)) << marker;
+    EXPECT_EQ(ArtToSource(ImportArt(CellsToAnsi(cells, marker), ArtForm::kAnsi, true)), CellsToSource(cells)) << marker;
     std::vector<std::string> lines = DecodeSourceLines(CellsToSource(cells), marker);
     EXPECT_EQ(Difference(TallSectionCells(lines), cells), "") << marker;
   }
@@ -70,14 +70,14 @@ TEST(ArtRoundTrip, EverySampleSectionComesBackThroughAnsiAndPcBoard) {
 
 TEST(ArtRoundTrip, EveryGlyphInEveryColourComesBack) {
   const SectionCells cells = EveryGlyphInEveryColour();
-  const ImportedArt ansi = ImportArt(CellsToAnsi(cells, "all"), ArtForm::Ansi, true);
+  const ImportedArt ansi = ImportArt(CellsToAnsi(cells, "all"), ArtForm::kAnsi, true);
   EXPECT_EQ(Difference(ansi.Cells(), cells), "");
   ASSERT_TRUE(ansi.sauce);
   EXPECT_EQ(ansi.sauce->width, 80);
   EXPECT_EQ(ansi.sauce->lines, cells.rows);
   EXPECT_EQ(ansi.sauce->flags, 0x0C);  // 9-pixel letters, legacy aspect
   EXPECT_EQ(ansi.sauce->font, "IBM VGA");
-  EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::PcBoard, true).Cells(), cells), "");
+  EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::kPcBoard, true).Cells(), cells), "");
   // The source form has no 00h (it shows as a space, and becomes one).
   SectionCells without_nul = cells;
   for (Cell& cell : without_nul.cells) {
@@ -97,7 +97,7 @@ TEST(ArtImport, ReadsColoursMovesAndTheSauceRecord) {
   sauce.flags = 0x01;
   sauce.font = "IBM VGA";
   art += WriteSauce(sauce, static_cast<std::uint32_t>(art.size()));
-  const ImportedArt imported = ImportArt(art, ArtForm::Ansi, false);
+  const ImportedArt imported = ImportArt(art, ArtForm::kAnsi, false);
   ASSERT_EQ(imported.rows, 3);  // the record's line count
   const SectionCells cells = imported.Cells();
   EXPECT_EQ(cells.At(1, 1), (Cell{'A', 0x1E}));
@@ -108,7 +108,7 @@ TEST(ArtImport, ReadsColoursMovesAndTheSauceRecord) {
   EXPECT_EQ(cells.At(8, 1), (Cell{'F', 0x4A}));
   EXPECT_EQ(cells.At(9, 1), (Cell{'G', 0x47}));
   EXPECT_EQ(cells.At(10, 1), (Cell{'H', 0x07}));
-  EXPECT_EQ(ImportArt("\x1B[0000031mx", ArtForm::Ansi, false).Cells().At(1, 1), (Cell{'x', 0x04}));  // red
+  EXPECT_EQ(ImportArt("\x1B[0000031mx", ArtForm::kAnsi, false).Cells().At(1, 1), (Cell{'x', 0x04}));  // red
   ASSERT_TRUE(imported.sauce);
   EXPECT_EQ(DescribeSauce(*imported.sauce),
             "title \"Logo\", author \"Quill\", group \"KLM\", date 1995-06-01, 80 columns, iCE colours, font \"IBM VGA\"");
@@ -141,25 +141,25 @@ TEST(ArtImport, LeavesTheSauceCommentBlockOutOfTheArt) {
     std::size_t length = 0;
     ASSERT_TRUE(ReadSauce(file, length)) << name;
     EXPECT_EQ(length, art.size()) << name;
-    EXPECT_EQ(Difference(ImportArt(file, ArtForm::Ansi, true).Cells(), ImportArt(plain, ArtForm::Ansi, true).Cells()), "")
+    EXPECT_EQ(Difference(ImportArt(file, ArtForm::kAnsi, true).Cells(), ImportArt(plain, ArtForm::kAnsi, true).Cells()), "")
         << name;
   }
 }
 
 TEST(ArtImport, BlinkBackgroundsAreMappedWithAWarningPerRowOrRefused) {
   const std::string art = "\x1B[5;41mab\r\n\x1B[0;103mc\r\n\x1B[0md";
-  const ImportedArt imported = ImportArt(art, ArtForm::Ansi, false);
+  const ImportedArt imported = ImportArt(art, ArtForm::kAnsi, false);
   EXPECT_EQ(imported.Cells().At(1, 1), (Cell{'a', 0x47}));
   EXPECT_EQ(imported.Cells().At(1, 2), (Cell{'c', 0x67}));
   EXPECT_EQ(imported.warnings, (std::vector<std::string>{"row 1: background 12 (blink or iCE colours) shown as 4",
                                                          "row 2: background 14 (blink or iCE colours) shown as 6"}));
   try {
-    ImportArt(art, ArtForm::Ansi, true);
+    ImportArt(art, ArtForm::kAnsi, true);
     ADD_FAILURE() << "strict import took a blink background";
   } catch (const ArtProblem& problem) {
     EXPECT_EQ(problem.Offset(), 7u);
   }
-  EXPECT_EQ(ImportArt("@X9Fa@XC1b", ArtForm::PcBoard, false).warnings.size(), 1u);
+  EXPECT_EQ(ImportArt("@X9Fa@XC1b", ArtForm::kPcBoard, false).warnings.size(), 1u);
 }
 
 TEST(ArtImport, RefusesWhatThisReaderCannotShowAtItsByte) {
@@ -182,7 +182,7 @@ TEST(ArtImport, RefusesWhatThisReaderCannotShowAtItsByte) {
   };
   for (const auto& row : rows) {
     try {
-      ImportArt(row.art, ArtForm::Ansi, false);
+      ImportArt(row.art, ArtForm::kAnsi, false);
       ADD_FAILURE() << row.message;
     } catch (const ArtProblem& problem) {
       EXPECT_EQ(problem.Offset(), row.offset) << row.message;
