@@ -7,7 +7,8 @@
 // anywhere), except past the longest sequence the decoder waits for.
 //
 // Through the key input: the same bytes fed in pieces (cut where a hash of
-// the input says) give the same keys as fed at once.
+// the input says) give the same keys as fed at once. A control string is
+// skipped to its end however long it is.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,7 +37,7 @@ bool Same(const DecodedInput& a, const DecodedInput& b) {
 }
 
 std::string Describe(const DecodedInput& d) {
-  static const char* const kKinds[] = {"need more", "key", "break", "reply", "not a key"};
+  static const char* const kKinds[] = {"need more", "key", "break", "reply", "not a key", "string open"};
   std::string text = kKinds[static_cast<int>(d.kind)];
   text += " length " + std::to_string(d.length);
   if (d.kind == Kind::kKey) {
@@ -97,7 +98,7 @@ std::vector<DecodedInput> FeedInPieces(Bytes bytes, const std::vector<std::size_
   std::size_t from = 0;
   auto drain = [&](Milliseconds now) {
     while (auto next = input.Next(now)) {
-      Check(next->kind != Kind::kNeedMore && next->kind != Kind::kNotKey,
+      Check(next->kind != Kind::kNeedMore && next->kind != Kind::kNotKey && next->kind != Kind::kStringOpen,
             [&] { return "KeyInput gave " + Describe(*next); });
       out.push_back(*next);
     }
@@ -110,7 +111,8 @@ std::vector<DecodedInput> FeedInPieces(Bytes bytes, const std::vector<std::size_
   input.Append(bytes.subspan(from), 0);
   drain(0);
   drain(kWait);
-  Check(input.Empty(), "KeyInput kept bytes after settling");
+  // Only the end of a control string is waited for past the escape wait.
+  Check(!input.SettleTime(), "KeyInput kept bytes to settle after settling");
   return out;
 }
 

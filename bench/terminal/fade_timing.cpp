@@ -131,11 +131,15 @@ bool Measure(bool every_cell, const Link& link) {
     if (leave != std::string::npos && bytes >= leave && last_frame < 0) last_frame = time;
   }
   fade_bytes = leave - first_fade_byte;
-  // In palette mode every step that went out is one OSC 4.
+  // In palette mode a step that went out is a run of OSC 4, one colour
+  // each in rising order of entry; the next step starts again lower.
   int palette_steps = 0;
+  int last_entry = 16;
   for (std::size_t at = output.find("\x1b]4;", first_fade_byte); at != std::string::npos && at < leave;
        at = output.find("\x1b]4;", at + 1)) {
-    ++palette_steps;
+    const int entry = std::atoi(output.c_str() + at + 4);
+    if (entry <= last_entry) ++palette_steps;
+    last_entry = entry;
   }
   const char* report = std::strstr(output.c_str(), "fade_ms=");
   std::printf("%s screen, %s: program side %s", every_cell ? "every-cell-different" : "colourful", link.name,

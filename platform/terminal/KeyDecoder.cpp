@@ -313,32 +313,71 @@ DecodedInput DecodeSs3(Bytes bytes, bool more, bool alt, std::size_t prefix) {
   return NotKey(length);
 }
 
-// bytes starts with "ESC ]": an operating system command up to BEL or
-// "ESC \\". Only palette answers mean anything to us.
-DecodedInput DecodeOsc(Bytes bytes, bool more) {
-  constexpr std::uint8_t kBel = 0x07;
-  for (std::size_t i = 2; i < bytes.size(); ++i) {
-    std::size_t end = 0;
-    if (bytes[i] == kBel) {
-      end = i + 1;
-    } else if (bytes[i] == kEsc) {
-      if (i + 1 >= bytes.size()) break;
-      if (bytes[i + 1] != '\\') return NotKey(i);  // broken off by another sequence
-      end = i + 2;
-    } else if (bytes[i] < 0x20) {
-      return NotKey(i);
-    }
-    if (end == 0) continue;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + 2, i - 2);
-    if (text.substr(0, 2) != "4;") return NotKey(end);
-    auto answer = ParsePaletteAnswer(text.substr(2));
-    if (!answer) return NotKey(end);
-    TerminalReply reply{TerminalReply::Kind::kPaletteColour, 0, 0, *answer};
-    return Reply(reply, end);
+// ---- Control strings ----------------------------------------------------
+
+constexpr std::uint8_t kBel = 0x07, kCan = 0x18, kSub = 0x1A;
+
+bool BeginsString(std::uint8_t second) {
+  return second == ']' || second == 'P' || second == '_' || second == '^';
+}
+
+// Where a control string whose content starts at bytes[from] ends.
+struct StringScan {
+  enum class End { kNone, kTerminated, kCancelled, kBrokenOff };
+  End end = End::kNone;
+  std::size_t content_end = 0;  // where its content ends
+  std::size_t length = 0;       // bytes that are its own: up to its end, or
+                                // all but a lone ESC at the end where none came
+};
+
+StringScan ScanString(Bytes bytes, std::size_t from) {
+  using End = StringScan::End;
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b == kBel) return {End::kTerminated, i, i + 1};
+    if (b == kCan || b == kSub) return {End::kCancelled, i, i + 1};
+    if (b != kEsc) continue;
+    if (i + 1 == bytes.size()) return {End::kNone, i, i};
+    if (bytes[i + 1] == '\\') return {End::kTerminated, i, i + 2};
+    return {End::kBrokenOff, i, i};
   }
-  if (bytes.size() == 2 && !more) return KeyOrNot(AltKeyStroke(']'), 2);
+  return {End::kNone, bytes.size(), bytes.size()};
+}
+
+// An operating system command held whole: a palette answer, or nothing
+// that matters to us.
+DecodedInput OscAnswer(Bytes bytes, std::size_t content_end, std::size_t length) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + 2, content_end - 2);
+  if (text.substr(0, 2) != "4;") return NotKey(length);
+  auto answer = ParsePaletteAnswer(text.substr(2));
+  if (!answer) return NotKey(length);
+  return Reply({TerminalReply::Kind::kPaletteColour, 0, 0, *answer}, length);
+}
+
+// bytes starts with the two bytes that begin a control string. One held
+// whole up to its end (at most kMaxEscapeSequence bytes) can be an answer;
+// a longer one never is, and is skipped however long it is.
+DecodedInput DecodeString(Bytes bytes, bool more) {
+  using End = StringScan::End;
+  const StringScan scan = ScanString(bytes, 2);
+  switch (scan.end) {
+    case End::kTerminated:
+      if (bytes[1] == ']' && scan.length <= kMaxEscapeSequence) {
+        return OscAnswer(bytes, scan.content_end, scan.length);
+      }
+      return NotKey(scan.length);
+    case End::kCancelled:
+      return NotKey(scan.length);
+    case End::kBrokenOff:
+      // Nothing between: Alt with the key, and another Esc (a key repeated).
+      if (scan.length == 2) return KeyOrNot(AltKeyStroke(bytes[1]), 2);
+      return NotKey(scan.length);
+    case End::kNone:
+      break;
+  }
+  if (scan.length == 2) return more ? NeedMore() : KeyOrNot(AltKeyStroke(bytes[1]), 2);
   if (more && bytes.size() < kMaxEscapeSequence) return NeedMore();
-  return NotKey(bytes.size());
+  return {DecodedInput::Kind::kStringOpen, scan.length, {}, {}};
 }
 
 DecodedInput DecodeEscape(Bytes bytes, bool more) {
@@ -346,7 +385,7 @@ DecodedInput DecodeEscape(Bytes bytes, bool more) {
   const std::uint8_t second = bytes[1];
   if (second == '[') return DecodeCsi(bytes, more, false, 0);
   if (second == 'O') return DecodeSs3(bytes, more, false, 0);
-  if (second == ']') return DecodeOsc(bytes, more);
+  if (BeginsString(second)) return DecodeString(bytes, more);
   if (second == kEsc) {
     // "ESC ESC [A": rxvt's Alt+Up. Two Escs alone are two Esc keys.
     if (bytes.size() == 2) return more ? NeedMore() : Key(*AsciiKeyStroke(kEsc), 1);
@@ -363,6 +402,11 @@ DecodedInput DecodeEscape(Bytes bytes, bool more) {
 }
 
 }  // namespace
+
+StringRest DecodeStringRest(Bytes bytes) {
+  const StringScan scan = ScanString(bytes, 0);
+  return {scan.length, scan.end != StringScan::End::kNone};
+}
 
 DecodedInput DecodeInput(Bytes bytes, bool more_may_follow) {
   if (bytes.empty()) return NeedMore();

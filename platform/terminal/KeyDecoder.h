@@ -9,8 +9,10 @@
 // ("ESC [a", "ESC O a", "ESC [5^", "ESC [23$"), CSI u and xterm's
 // modifyOtherKeys ("ESC [99;5u", "ESC [27;5;99~"), Alt as an Esc prefix
 // ("ESC a", "ESC ESC [A"), plain bytes, and UTF-8 text, which is kept
-// where code page 437 has the character. Operating system commands
-// ("ESC ]" up to BEL or ST) are answers, never keys.
+// where code page 437 has the character. Control strings (an operating
+// system command "ESC ]", a device control string "ESC P", an application
+// program command "ESC _", a privacy message "ESC ^") are answers, never
+// keys, however long: everything up to their end is theirs.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,6 +42,9 @@ struct DecodedInput {
     kBreak,     // Ctrl+Break (Ctrl+Pause in the CSI u forms)
     kReply,     // an answer to a query
     kNotKey,    // bytes that make no key (unknown or malformed); skip them
+    kStringOpen,  // the start of a control string whose end has not come:
+                  // skip it; the bytes after it are its own up to its end
+                  // (see DecodeStringRest)
   };
   Kind kind = Kind::kNotKey;
   std::size_t length = 0;  // bytes consumed; at least 1 unless kNeedMore
@@ -47,14 +52,28 @@ struct DecodedInput {
   TerminalReply reply{};
 };
 
-// Longest escape sequence the decoder waits for; longer ones are dropped.
+// Longest escape sequence the decoder waits for whole; a longer key
+// sequence is dropped, a longer control string is no answer and is
+// skipped to its end.
 constexpr std::size_t kMaxEscapeSequence = 64;
 
 // Decodes the input at the front of bytes. With more_may_follow false (the
 // terminal has been quiet for a while), an incomplete sequence is settled
-// instead of waited for: a lone Esc is the Esc key, "ESC [" and "ESC O"
-// are Alt+[ and Alt+O, anything longer is no key. kNeedMore comes only
-// when more_may_follow is true or bytes is empty.
+// instead of waited for: a lone Esc is the Esc key, "ESC [", "ESC O",
+// "ESC ]", "ESC P", "ESC _" and "ESC ^" are Alt with the second key, a
+// longer key sequence is no key, a longer control string is kStringOpen.
+// kNeedMore comes only when more_may_follow is true or bytes is empty.
 DecodedInput DecodeInput(std::span<const std::uint8_t> bytes, bool more_may_follow);
+
+// Inside a control string whose start came as kStringOpen: how many bytes
+// at the front of bytes are still its own, and whether its end is among
+// them. BEL or ST ("ESC \\") end it, CAN or SUB cancel it, an ESC with any
+// other byte breaks it off (the ESC is not its own: it begins the next
+// input). A lone ESC at the end is kept back, as it may begin the ST.
+struct StringRest {
+  std::size_t length = 0;
+  bool ended = false;
+};
+StringRest DecodeStringRest(std::span<const std::uint8_t> bytes);
 
 }  // namespace kelmar

@@ -11,24 +11,14 @@ void PaletteQuery::Take(const PaletteAnswer& answer) {
 }
 
 std::string PaletteQuery::RestoreSequences() const {
-  std::string set, reset;
-  int resets = 0;
+  std::string out;
   for (int i = 0; i < 16; ++i) {
     const std::optional<AnsweredColour>& entry = entries_[i];
-    if (entry && entry->digits > 0) {
-      set += ';' + std::to_string(i) + ';';
-      AppendAnsweredColour(set, *entry);
+    if (entry && entry->Repeatable()) {
+      AppendColourSet(out, i, entry->Text());
     } else {
-      reset += ';' + std::to_string(i);
-      ++resets;
+      AppendColourReset(out, i);
     }
-  }
-  std::string out;
-  if (!set.empty()) out += "\x1b]4" + set + "\a";
-  if (resets == 16) {
-    out += "\x1b]104\a";
-  } else if (!reset.empty()) {
-    out += "\x1b]104" + reset + "\a";
   }
   return out;
 }

@@ -21,9 +21,9 @@ class PaletteQuery {
   int Answered() const { return answered_; }
   const std::optional<AnsweredColour>& Entry(int index) const { return entries_[index]; }
 
-  // What gives the terminal its palette back after we set it: OSC 4 with
-  // every answer in the form it came, and OSC 104 for the entries whose
-  // answer cannot be repeated exactly (all of them, if none came).
+  // What gives the terminal its palette back after we set it, entry by
+  // entry: OSC 4 with the answer's own text where it can be repeated,
+  // else OSC 104 for the entry.
   std::string RestoreSequences() const;
 
  private:

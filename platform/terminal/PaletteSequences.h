@@ -20,23 +20,38 @@ enum class PaletteDialect {
 using TerminalPalette = std::array<Rgb888, 16>;
 
 // Appends what sets the entries whose bit is set in changed (bit n for
-// entry n) to their colours in palette: one OSC 4 with every pair, or one
-// "ESC ] P" per entry. Nothing if changed is 0.
+// entry n) to their colours in palette: one sequence per entry in either
+// dialect. Nothing if changed is 0.
 void AppendPaletteSet(std::string& out, PaletteDialect dialect, const TerminalPalette& palette,
                       std::uint16_t changed);
+
+// OSC 4 that sets entry index to a colour given as the terminal reads it
+// ("rgb:12/34/56", or an answer's own text), and OSC 104 that resets it.
+void AppendColourSet(std::string& out, int index, std::string_view colour);
+void AppendColourReset(std::string& out, int index);
 
 // Asks for entries 0-15, one OSC 4 query each (tmux answers one query a
 // sequence).
 std::string PaletteQueries();
 
-// A colour as a terminal answers it: "rgb:" with 1-4 hex digits a
-// component. digits is 0 where the answer had another form (a name, a
-// "#" form, components of different lengths): it cannot be repeated exactly.
+// A colour as a terminal answers it. Read: "rgb:" with 1-4 hex digits a
+// channel, each channel with its own count ("rgb:f/ff/fff"), scaled to 16
+// bits as XParseColor scales them. Its text is kept as it came, so that
+// it can be given back in the same form and so exactly. Other forms (a
+// name, a "#" form) are answers too, but are not repeated: no text.
 struct AnsweredColour {
-  std::array<std::uint16_t, 3> value{};  // as given, digits hex digits each
-  int digits = 0;
+  static constexpr std::size_t kLongestText = 18;  // "rgb:hhhh/hhhh/hhhh"
+  std::array<std::uint16_t, 3> value{};            // 0-0xFFFF
+  std::array<char, kLongestText> text{};
+  std::uint8_t length = 0;
+
+  std::string_view Text() const { return {text.data(), length}; }
+  bool Repeatable() const { return length > 0; }
   friend bool operator==(const AnsweredColour&, const AnsweredColour&) = default;
 };
+
+// The colour of an answer in the "rgb:" form; nothing for any other text.
+std::optional<AnsweredColour> ParseAnsweredColour(std::string_view text);
 
 // The text after "4;" of an OSC 4 answer: "n;colour" or, from tmux, just
 // "colour". index is -1 where the answer lacks it; nothing if the text is
@@ -46,8 +61,5 @@ struct PaletteAnswer {
   AnsweredColour colour;
 };
 std::optional<PaletteAnswer> ParsePaletteAnswer(std::string_view text);
-
-// Appends the answered colour as OSC 4 gives it, "rgb:" and its digits.
-void AppendAnsweredColour(std::string& out, const AnsweredColour& colour);
 
 }  // namespace kelmar

@@ -105,6 +105,7 @@ void TerminalFrontEnd::TakeOverTerminal(bool first_time) {
     if (choice_.ask_palette) queries.insert(queries.size() - sequences::kAttributesQuery.size(), PaletteQueries());
     WriteWithin(queries, kFinishOutputLimit);
     awaiting_attributes_ = true;
+    input_.ExpectAnswers(true);
   }
   Measure();
 }
@@ -311,6 +312,7 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
     case DecodedInput::Kind::kReply:
       if (input.reply.kind == TerminalReply::Kind::kPrimaryAttributes) {
         awaiting_attributes_ = false;
+        input_.ExpectAnswers(false);
       } else if (input.reply.kind == TerminalReply::Kind::kPaletteColour) {
         TakePaletteAnswer(input.reply.palette);
       } else if (input.reply.mode == sequences::kSynchronizedUpdateMode && (input.reply.value == 1 || input.reply.value == 2)) {
@@ -319,6 +321,7 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
       return;
     case DecodedInput::Kind::kNeedMore:
     case DecodedInput::Kind::kNotKey:
+    case DecodedInput::Kind::kStringOpen:
       return;
   }
 }

@@ -155,6 +155,16 @@ TEST(KeyDecoder, BreaksRepliesAndBytesThatMakeNoKey) {
       {"\xed\xa0\x80", Kind::kNotKey, 1},    // surrogate: refused at its second byte
       {"\x1b[1;5\x03", Kind::kNotKey, 5},    // a sequence broken off by Ctrl-C
       {"\x1b[" + std::string(70, '1'), Kind::kNotKey, 0},
+      // control strings, whatever they hold, up to BEL or ST; CAN cancels
+      {"\x1bP1$r0m\x1b\\", Kind::kNotKey, 0},    // DECRQSS answer
+      {"\x1b_Gi=1;OK\x1b\\", Kind::kNotKey, 0},  // kitty graphics answer
+      {"\x1b^x\r\x03q\x1b\\", Kind::kNotKey, 0},
+      {"\x1b]0;" + std::string(100, 'q') + "\a", Kind::kNotKey, 0},
+      {"\x1b]0;q\x18x", Kind::kNotKey, 6},
+      {"\x1b]0;" + std::string(70, 'q'), Kind::kStringOpen, 0},
+      {"\x1b]0;" + std::string(70, 'q') + "\x1b", Kind::kStringOpen, 74},  // the ESC may begin ST
+      {"\x1b]0;q\x1b[A", Kind::kNotKey, 5},   // broken off by a key
+      {"\x1b]\x1b]", Kind::kKey, 2},           // Alt+] twice
   };
   for (const Case& c : cases) {
     const DecodedInput d = DecodeInput(AsBytes(c.bytes), true);
@@ -180,8 +190,13 @@ TEST(KeyDecoder, IncompleteSequencesSettleWhenTheTerminalIsQuiet) {
       {"\x1b[", Kind::kKey, 2, X(0x1A)},     // Alt+[
       {"\x1bO", Kind::kKey, 2, X(0x18)},     // Alt+O
       {"\x1b\x1b", Kind::kKey, 1, K(0x1B, 0x01)},  // Esc, Esc
+      {"\x1b]", Kind::kKey, 2, X(0x1B)},    // Alt+]
+      {"\x1bP", Kind::kKey, 2, X(0x19)},    // Alt+P
+      {"\x1b]\x1b", Kind::kKey, 2, X(0x1B)},  // Alt+], then an Esc
       {"\x1b[1;", Kind::kNotKey, 4, {}},
       {"\x1b[[", Kind::kNotKey, 3, {}},
+      {"\x1b]4;1;rgb:1", Kind::kStringOpen, 11, {}},  // skipped to its end
+      {"\x1bPq\x1b", Kind::kStringOpen, 3, {}},
       {"\xe2\x96", Kind::kNotKey, 2, {}},
   };
   for (const Case& c : cases) {
@@ -207,6 +222,72 @@ TEST(KeyDecoder, LoneEscIsDecidedAfterTheEscapeWait) {
   EXPECT_TRUE(input.Empty());
   EXPECT_FALSE(input.SettleTime());
   EXPECT_GT(EscapeWait(true), EscapeWait(false));
+  // While answers are on their way, an Esc waits longer.
+  input.ExpectAnswers(true);
+  input.Append(AsBytes("\x1b"), 200);
+  EXPECT_EQ(input.SettleTime(), 200 + kAnswerEscapeWait);
+  EXPECT_GT(kAnswerEscapeWait, EscapeWait(true));
+}
+
+// What the key input gives for bytes that come in pieces, at times: keys
+// as their characters (<scan> for extended keys), palette answers as
+// <4;n>.
+struct Piece {
+  std::string bytes;
+  Milliseconds at;
+};
+
+std::string Inputs(const std::vector<Piece>& pieces, bool answers_expected) {
+  KeyInput input(EscapeWait(false));
+  input.ExpectAnswers(answers_expected);
+  std::string out;
+  auto drain = [&](Milliseconds now) {
+    while (auto next = input.Next(now)) {
+      char text[16];
+      if (next->kind == Kind::kReply) {
+        std::snprintf(text, sizeof text, "<4;%d>", next->reply.palette.index);
+      } else if (next->key.character == 0) {
+        std::snprintf(text, sizeof text, "<%02X>", next->key.scan);
+      } else {
+        std::snprintf(text, sizeof text, "%c", next->key.character);
+      }
+      out += text;
+    }
+  };
+  for (const Piece& piece : pieces) {
+    input.Append(AsBytes(piece.bytes), piece.at);
+    drain(piece.at);
+  }
+  drain(pieces.back().at + 10'000);
+  return out;
+}
+
+TEST(KeyInput, ControlStringsAreSkippedToTheirEndHoweverLongAndHoweverTheyCome) {
+  const std::string long_osc = "\x1b]0;" + std::string(70, 'q');
+  std::vector<Piece> megabyte = {{"\x1b]0;", 0}};
+  for (int i = 0; i < 256; ++i) megabyte.push_back({std::string(4096, "qx"[i % 2]), i});
+  megabyte.push_back({"\ak", 300});
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    bool answers_expected;
+    std::string inputs;
+  } cases[] = {
+      {"over 64 bytes in two reads", {{long_osc.substr(0, 40), 0}, {long_osc.substr(40) + "x\ak", 10}}, false, "k"},
+      {"over 64 bytes, a pause between", {{long_osc, 0}, {"qqq\ak", 1000}}, false, "k"},
+      {"1 MB in reads of 4 KB", megabyte, false, "k"},
+      {"a DCS, an APC, a PM", {{"\x1bP" + std::string(80, 'q'), 0}, {"\x1b\\\x1b_q\x1b\\\x1b^q\ak", 1}}, false, "k"},
+      {"ST cut by a pause", {{long_osc + "\x1b", 0}, {"\\k", 1000}}, false, "k"},
+      {"cancelled by CAN", {{long_osc, 0}, {"\x18k", 10}}, false, "k"},
+      {"broken off by an arrow key", {{long_osc, 0}, {"\x1b[Ak", 10}}, false, "<48>k"},
+      {"an answer cut by a pause after its ESC", {{"\x1b", 0}, {"]4;1;rgb:1/2/3\ak", 300}}, true, "<4;1>k"},
+      {"an answer cut in its middle by a long pause", {{"\x1b]4;2;rgb:1/", 0}, {"2/3\x1b\\k", 2000}}, true,
+       "<4;2>k"},
+      {"an answer cut by a long pause before ST", {{"\x1b]4;3;rgb:1/2/3\x1b", 0}, {"\\k", 2000}}, false,
+       "<4;3>k"},
+      {"a lone Esc while answers are expected", {{"\x1b", 0}}, true, "\x1b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Inputs(c.pieces, c.answers_expected), c.inputs) << c.name;
 }
 
 TEST(KeyDecoder, ArbitraryBytesNeverHangOrOverrun) {

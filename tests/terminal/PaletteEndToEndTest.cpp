@@ -67,8 +67,11 @@ TEST(PaletteEndToEnd, PaletteModeWhereAll16AnswersComeTrueColourWhereNone) {
     PaletteAnswers answers;
     std::vector<std::string> environment;
     ColourMode mode;
+    Milliseconds answer_pause = 0;
   } cases[] = {
       {"xterm's answers", PaletteAnswers::kWithIndex, {"COLORTERM=truecolor"}, ColourMode::kTerminalPalette},
+      {"xterm's answers, a pause after the first ESC", PaletteAnswers::kWithIndex, {"COLORTERM=truecolor"},
+       ColourMode::kTerminalPalette, 300},
       {"tmux's answers, no index", PaletteAnswers::kWithoutIndex, {}, ColourMode::kTerminalPalette},
       {"no answer", PaletteAnswers::kNone, {"COLORTERM=truecolor"}, ColourMode::kTrueColour},
       {"no answer, 256", PaletteAnswers::kNone, {}, ColourMode::kPalette256},
@@ -76,7 +79,9 @@ TEST(PaletteEndToEnd, PaletteModeWhereAll16AnswersComeTrueColourWhereNone) {
        ColourMode::kTrueColour},
   };
   for (const Case& c : cases) {
-    PtySession session({kDriver}, PtyOptions{.environment = c.environment, .palette_answers = c.answers});
+    PtySession session({kDriver}, PtyOptions{.environment = c.environment,
+                                             .palette_answers = c.answers,
+                                             .answer_pause = c.answer_pause});
     if (c.mode == ColourMode::kTerminalPalette) {
       EXPECT_EQ(AwaitPaletteFrame(session, 63), "") << c.name;
     } else {
@@ -114,6 +119,7 @@ TEST(PaletteEndToEnd, AFadeStepsThePaletteThroughTheDacLevelsAndChangesNoCell) {
   }
   EXPECT_EQ(last_level, 32);
   EXPECT_GT(steps, 0);
+  EXPECT_EQ(session.Screen().RefusedPaletteSequences(), std::vector<std::string>{});
   session.Send("x");
   EXPECT_EQ(session.WaitForExit().status, 0);
 }
@@ -152,6 +158,51 @@ TEST(PaletteEndToEnd, EveryWayOutPutsBackThePaletteAnsweredAtTheStart) {
     EXPECT_EQ(session.Screen().Palette(), session.Screen().UserPalette()) << path.name;
     // The answers were exact: no entry needed a reset.
     EXPECT_EQ(session.Output().find("\x1b]104"), std::string::npos) << path.name;
+    EXPECT_EQ(session.Screen().RefusedPaletteSequences(), std::vector<std::string>{}) << path.name;
+  }
+}
+
+// BEL bytes that beep, not those that end an OSC string.
+int Beeps(const std::string& output) {
+  int beeps = 0;
+  for (std::size_t at = 0; at < output.size(); ++at) {
+    if (output.compare(at, 2, "\x1b]") == 0) {
+      at = output.find('\a', at);
+      if (at == std::string::npos) break;
+    } else if (output[at] == '\a') {
+      ++beeps;
+    }
+  }
+  return beeps;
+}
+
+TEST(PaletteEndToEnd, TerminalStringsOfAnyLengthAreNeverKeys) {
+  // Full of the driver's keys: x would end it, a abort it, h fade.
+  const std::string filler(1 << 20, 'x');
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;  // sent with a pause between
+  } cases[] = {
+      {"OSC of 100 bytes in two reads", {"\x1b]0;" + filler.substr(0, 40), filler.substr(0, 60) + "\a"}},
+      {"OSC of 1 MB", {"\x1b]0;ahq" + filler + "\a"}},
+      {"DCS of 1 MB", {"\x1bP" + filler + "\x1b\\"}},
+  };
+  for (const Case& c : cases) {
+    PtySession session({kDriver}, PtyOptions{.environment = {}, .palette_answers = PaletteAnswers::kWithIndex});
+    ASSERT_EQ(AwaitPaletteFrame(session, 63), "") << c.name;
+    const std::size_t before = session.Output().size();
+    for (const std::string& read : c.reads) {
+      session.Send(read);
+      session.Drain(100);
+    }
+    session.Send("k");
+    EXPECT_TRUE(session.WaitUntil([&] { return session.Screen().Shows("key 6B 25"); })) << c.name;
+    EXPECT_FALSE(session.Screen().Shows("key 78")) << c.name;
+    EXPECT_EQ(Beeps(session.Output().substr(before)), 0) << c.name;
+    EXPECT_EQ(session.Screen().Palette(), FixtureFrame(63, ColourMode::kTerminalPalette).palette) << c.name;
+    session.Send("x");
+    EXPECT_EQ(session.WaitForExit().status, 0) << c.name;
+    EXPECT_EQ(session.Screen().Palette(), session.Screen().UserPalette()) << c.name;
   }
 }
 
@@ -173,7 +224,10 @@ TEST(PaletteEndToEnd, PaletteAskedForWithoutAnswersResetsTheEntriesAtTheEnd) {
   EXPECT_EQ(AwaitPaletteFrame(session, 63), "");
   session.Send("x");
   EXPECT_EQ(session.WaitForExit().status, 0);
-  EXPECT_NE(session.Output().find("\x1b]104\a"), std::string::npos);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NE(session.Output().find("\x1b]104;" + std::to_string(i) + "\a"), std::string::npos) << i;
+  }
+  EXPECT_EQ(session.Screen().RefusedPaletteSequences(), std::vector<std::string>{});
   EXPECT_EQ(session.Screen().Palette(), session.Screen().UserPalette());
 }
 

@@ -154,7 +154,20 @@ termios PtySession::Modes() const {
   return modes;
 }
 
-void PtySession::Send(std::string_view bytes) { WriteAll(master_, bytes); }
+void PtySession::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) return;
+    pollfd p{master_, POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, 5000) <= 0) return;  // the program reads no more
+    if (p.revents & POLLIN) PumpOnce(0);
+  }
+}
 
 void PtySession::Resize(int rows, int columns) {
   screen_.Resize(rows, columns);
@@ -182,7 +195,15 @@ bool PtySession::PumpOnce(Milliseconds timeout) {
     }
   }
   screen_.Feed(chunk);
-  if (std::string answers = screen_.TakeAnswers(); !answers.empty()) Send(answers);
+  std::string answers = screen_.TakeAnswers();
+  if (const std::size_t at = answers.find("\x1b]4;"); options_.answer_pause > 0 && !answer_paused_ &&
+                                                       at != std::string::npos) {
+    answer_paused_ = true;
+    Send(answers.substr(0, at + 1));
+    answers.erase(0, at + 1);
+    ::usleep(static_cast<useconds_t>(options_.answer_pause * 1000));
+  }
+  if (!answers.empty()) Send(answers);
   return true;
 }
 

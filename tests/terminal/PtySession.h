@@ -29,6 +29,9 @@ struct PtyOptions {
   bool confirm_synchronized_update = false;
   // How the terminal answers the palette queries.
   PaletteAnswers palette_answers = PaletteAnswers::kNone;
+  // Where not 0, the terminal stops this long in the middle of its first
+  // palette answer, right after the ESC that begins it.
+  Milliseconds answer_pause = 0;
 };
 
 struct PtyExit {
@@ -56,6 +59,8 @@ class PtySession {
   termios Modes() const;
   const termios& ModesBefore() const { return modes_before_; }
 
+  // Sends all of the bytes, however many: while the program takes no more,
+  // what it writes is read meanwhile.
   void Send(std::string_view bytes);
   void Resize(int rows, int columns);
   void Signal(int signal_number);
@@ -81,6 +86,7 @@ class PtySession {
   pid_t controller_ = -1;
   pid_t program_ = -1;
   bool finished_ = false;
+  bool answer_paused_ = false;
   termios modes_before_{};
   std::string output_;
 };

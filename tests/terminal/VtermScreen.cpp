@@ -89,7 +89,15 @@ TerminalPalette VtermScreen::Palette() const {
 int VtermScreen::OnOsc(const char* command, std::size_t length, void* user) {
   auto* self = static_cast<VtermScreen*>(user);
   const std::vector<std::string> fields = Split(std::string(command, length));
-  const TerminalPalette before = self->Palette();
+  // One colour to a sequence, as alacritty and st take them: alacritty
+  // drops an OSC 4 of eight pairs or more, st applies only the first pair
+  // and ignores OSC 104 without an index. Whatever one of them refuses or
+  // takes only in part, this terminal refuses whole.
+  const bool one_colour = fields.size() == (fields[0] == "4" ? 3u : 2u) && !fields.back().empty();
+  if ((fields[0] == "4" || fields[0] == "104") && !one_colour) {
+    self->refused_.emplace_back(command, length);
+    return 1;
+  }
   if (fields[0] == "4") {
     for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
       const int index = std::atoi(fields[i].c_str());
@@ -112,17 +120,11 @@ int VtermScreen::OnOsc(const char* command, std::size_t length, void* user) {
       }
     }
   } else if (fields[0] == "104") {
-    if (fields.size() == 1 || (fields.size() == 2 && fields[1].empty())) {
-      for (int i = 0; i < 16; ++i) self->SetEntry(i, self->user_palette_[i]);
-    }
-    for (std::size_t i = 1; i < fields.size(); ++i) {
-      const int index = std::atoi(fields[i].c_str());
-      if (!fields[i].empty() && index >= 0 && index <= 15) self->SetEntry(index, self->user_palette_[index]);
-    }
+    const int index = std::atoi(fields[1].c_str());
+    if (index >= 0 && index <= 15) self->SetEntry(index, self->user_palette_[index]);
   } else {
     return 0;
   }
-  if (self->Palette() != before) self->palette_history_.push_back(self->Palette());
   return 1;
 }
 
@@ -147,8 +149,10 @@ void VtermScreen::Feed(std::string_view bytes) {
       bytes = bytes.substr(0, start);
     }
   }
+  const TerminalPalette before = Palette();
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
+  if (Palette() != before) palette_history_.push_back(Palette());
 }
 
 void VtermScreen::Resize(int rows, int columns) {

@@ -61,8 +61,13 @@ class VtermScreen {
   void SetUserPalette(const TerminalPalette& palette);
   const TerminalPalette& UserPalette() const { return user_palette_; }
   TerminalPalette Palette() const;
-  // The palette after every OSC 4 or OSC 104 that changed it, in order.
+  // The palette after every Feed that changed it, in order: what a
+  // terminal shows once it has taken a read of the program's output.
   const std::vector<TerminalPalette>& PaletteHistory() const { return palette_history_; }
+  // OSC 4 and OSC 104 that did not give exactly one colour (one pair, one
+  // index), which some terminals ignore or take only in part: refused
+  // here, and their text (after "ESC ]") kept, in order.
+  const std::vector<std::string>& RefusedPaletteSequences() const { return refused_; }
 
  private:
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
@@ -77,6 +82,7 @@ class VtermScreen {
   PaletteAnswers palette_answers_ = PaletteAnswers::kNone;
   TerminalPalette user_palette_{};
   std::vector<TerminalPalette> palette_history_;
+  std::vector<std::string> refused_;
   int rows_, columns_;
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
