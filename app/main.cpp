@@ -11,27 +11,28 @@
 #include "app/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
-#include "platform/PrivateDirectory.h"
-#include "platform/RestoreRegistry.h"
-#include "platform/ScratchFile.h"
+#include "process/PrivateDirectory.h"
+#include "process/RestoreRegistry.h"
+#include "process/ScratchFile.h"
 #include "platform/sound/SoundMusicPlayer.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
 #if KELMAR_WINDOW
 #include "platform/window/WindowFrontEnd.h"
 #include "platform/window/WindowProblem.h"
+#include "vga/FontProblem.h"
 #else
 namespace kelmar {
 enum class WindowShape { kSquarePixels, kCrt };  // the window's shapes, refused below
 }
 #endif
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
 
 namespace {
 
-const std::string kProgram = "kelmar";
+const std::string kProgram = kelmar::kProgramName;
 
 void Write(int fd, const std::string& text) {
   (void)!::write(fd, text.data(), text.size());
@@ -105,6 +106,9 @@ int ReadInWindow(kelmar::WindowShape shape, const Run& run) {
     static kelmar::WindowFrontEnd window(clock, options);
     front_end = &window;
   } catch (const kelmar::WindowProblem& problem) {
+    Write(STDERR_FILENO, kProgram + ": " + problem.what() + "\n");
+    return 1;
+  } catch (const kelmar::FontProblem& problem) {
     Write(STDERR_FILENO, kProgram + ": " + problem.what() + "\n");
     return 1;
   }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 
 namespace kelmar {
 

@@ -10,14 +10,12 @@
 #include <new>
 
 #include "files/ErrorNumbers.h"
+#include "files/MagazineText.h"
 
 namespace kelmar {
 
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kCtrlZ = 0x1A;
 // OpenAppend cuts at a Ctrl-Z among the last this many bytes.
 constexpr off_t kAppendScan = 128;
 constexpr char kNotTheFileMade[] = "another file has taken the name of the one the reader made";
@@ -264,9 +262,9 @@ bool TextFile::SkipToLine(std::string_view wanted, Where where) {
       continue;
     }
     // A line read is cut after 255 characters; compare what would be kept.
-    const std::size_t length =
-        std::min<std::size_t>(static_cast<const char*>(found) - start, Line::kMaxLength);
-    const bool equal = length == wanted.size() && std::memcmp(start, wanted.data(), length) == 0;
+    const std::string_view kept =
+        KeptOfLine(std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(found) - start)));
+    const bool equal = kept == wanted;
     position_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get()) + 1;
     if (position_ == end_) Fill(FileOperation::kReadLine, where);
     if (position_ < end_ && buffer_[position_] == kLineFeed) ++position_;
@@ -297,7 +295,8 @@ void TextFile::WriteLine(std::string_view line, Where where) {
       size -= n;
     }
   };
-  put(line.data(), std::min(line.size(), Line::kMaxLength));
+  const std::string_view kept = KeptOfLine(line);
+  put(kept.data(), kept.size());
   put("\r\n", 2);
 }
 

@@ -2,10 +2,12 @@
 // Line-oriented text files in the current directory, as the magazine file
 // and the section file are read and written.
 //
-// Reading: a line ends at CR LF or at a lone CR; a lone LF is an ordinary
-// character; a line is cut after 255 characters (the rest is dropped up to
-// its end); a Ctrl-Z (1Ah) ends the text and is never consumed. At the end,
-// ReadLine gives empty lines without failing.
+// Reading, by the line rules of files/MagazineText.h: a line ends at CR LF
+// or at a lone CR; a lone LF is an ordinary character; a line is cut after
+// 255 characters (the rest is dropped up to its end); a Ctrl-Z (1Ah) ends
+// the text and is never consumed. At the end, ReadLine gives empty lines
+// without failing. The lines come out as MagazineLines takes them from the
+// same bytes, read a buffer at a time.
 // Writing: every line ends with CR LF; output is buffered and written out
 // when the buffer fills, on FlushFile and on CloseFile.
 //

@@ -9,15 +9,15 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "tools/magtool/ArtImport.h"
-#include "tools/magtool/SectionExport.h"
-#include "tools/magtool/SourceText.h"
+#include "magtool/ArtImport.h"
+#include "magtool/SectionExport.h"
+#include "magtool/SourceText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelmar;
   if (size == 0) return 0;
   // The first byte picks the form and the strictness.
-  const ArtForm form = (data[0] & 1) ? ArtForm::PcBoard : ArtForm::Ansi;
+  const ArtForm form = (data[0] & 1) ? ArtForm::kPcBoard : ArtForm::kAnsi;
   const bool strict = (data[0] & 2) != 0;
   const std::string_view art(reinterpret_cast<const char*>(data) + 1, size - 1);
   ImportedArt imported;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "screens/Console.h"
 #include "screens/RenderLine.h"
 

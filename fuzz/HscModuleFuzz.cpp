@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/sound/HscRenderer.h"
-#include "platform/sound/MemoryFileProvider.h"
+#include "opl/HscRenderer.h"
+#include "opl/MemoryFileProvider.h"
 #include "tunes/HscModule.h"
 
 namespace kelmar {

@@ -30,10 +30,10 @@
 
 #include "files/TextFile.h"
 #include "fuzz/FuzzCheck.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "shell/ExtractSection.h"
 #include "shell/MagazineFiles.h"
-#include "tools/magtool/MagazineLines.h"
+#include "files/MagazineText.h"
 
 namespace kelmar {
 namespace {
@@ -142,7 +142,7 @@ void MakePathsAbsolute(int argc, char** argv) {
 std::vector<std::string> ExpectedLines(std::string_view magazine) {
   std::vector<std::string> lines;
   for (std::string_view text = MagazineText(magazine); !text.empty();) {
-    lines.emplace_back(TakeMagazineLine(text).text.substr(0, kMaxLine));
+    lines.emplace_back(TakeLine(text).text.substr(0, kMaxLine));
   }
   return lines;
 }

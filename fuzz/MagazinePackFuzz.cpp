@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "tools/magtool/MagazinePack.h"
-#include "tools/magtool/MagazineUnpack.h"
-#include "tools/magtool/SourceError.h"
+#include "magtool/MagazinePack.h"
+#include "magtool/MagazineUnpack.h"
+#include "magtool/SourceError.h"
 
 namespace kelmar {
 namespace {

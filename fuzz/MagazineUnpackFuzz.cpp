@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "tools/magtool/MagazinePack.h"
-#include "tools/magtool/MagazineUnpack.h"
-#include "tools/magtool/SourceError.h"
+#include "magtool/MagazinePack.h"
+#include "magtool/MagazineUnpack.h"
+#include "magtool/SourceError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelmar;

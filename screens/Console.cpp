@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 
 namespace kelmar {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ScratchFile.h"
+#include "process/ScratchFile.h"
 
 namespace kelmar {
 

@@ -1,5 +1,7 @@
 #pragma once
-// The two files the reader knows by name, both in the current directory.
+// The two files the reader knows by name, both in the current directory,
+// and the sections it looks for in the magazine.
+#include "files/MagazineText.h"  // kEndMarker, the line that ends every section
 
 namespace kelmar {
 
@@ -8,9 +10,6 @@ namespace kelmar {
 inline constexpr char kMagazineFileName[] = "kelmar.dat";
 // Where one section is copied to be shown; the only file the reader writes.
 inline constexpr char kSectionFileName[] = "$$$$$$$$.$$$";
-// The line that ends every section.
-inline constexpr char kEndMarker[] = "=End=";
-
 // The sections the reader shows besides the articles of the menu.
 inline constexpr char kCoverMarker[] = "=Cover=";
 inline constexpr char kBackgroundMarker[] = "=Matrix=";

@@ -9,9 +9,9 @@
 
 #include "files/TextFile.h"
 #include "palette/Fader.h"
-#include "platform/ProgramEnd.h"
-#include "platform/RestoreRegistry.h"
-#include "platform/ScratchFile.h"
+#include "process/ProgramEnd.h"
+#include "process/RestoreRegistry.h"
+#include "process/ScratchFile.h"
 #include "screens/Console.h"
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineContents.h"

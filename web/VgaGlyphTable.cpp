@@ -5,7 +5,7 @@
 #include <exception>
 #include <fstream>
 
-#include "platform/window/VgaFontFile.h"
+#include "vga/VgaFontFile.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

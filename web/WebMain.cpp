@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "platform/web/WebFrontEnd.h"
 #include "platform/web/WebMusicPlayer.h"
 #include "shell/ProgramFlow.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sound/HscRenderer.h"
+#include "opl/HscRenderer.h"
 #include "tunes/SongTable.h"
 
 namespace kelmar {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Keyboard.h"
 #include "screens/PageFile.h"
 

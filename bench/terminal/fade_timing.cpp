@@ -19,7 +19,7 @@
 
 #include "bench/terminal/BenchScreens.h"
 #include "platform/Machine.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalSequences.h"
 

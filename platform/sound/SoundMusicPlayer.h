@@ -8,8 +8,8 @@
 #include <span>
 
 #include "platform/MusicPlayer.h"
-#include "platform/RestoreRegistry.h"
-#include "platform/sound/HscRenderer.h"
+#include "process/RestoreRegistry.h"
+#include "opl/HscRenderer.h"
 
 namespace kelmar {
 

@@ -1,15 +1,8 @@
 #include "platform/terminal/ShownFrame.h"
 
+#include "vga/VgaCursor.h"
+
 namespace kelmar {
-
-namespace {
-constexpr std::uint8_t kFullBlock = 0xDB, kLowerHalfBlock = 0xDC;
-}  // namespace
-
-bool VgaShowsCursor(const Cell& cell, const Dac& dac) {
-  if (cell.glyph == kFullBlock || cell.glyph == kLowerHalfBlock) return false;
-  return dac.TextColour(ForegroundOf(cell.attribute)) != dac.TextColour(BackgroundOf(cell.attribute));
-}
 
 ShownFrame ComposeFrame(const VideoMemory& video, const Dac& dac, ColourMode mode) {
   ShownFrame frame;
@@ -25,9 +18,8 @@ ShownFrame ComposeFrame(const VideoMemory& video, const Dac& dac, ColourMode mod
                       colours[BackgroundOf(cells[i].attribute)]};
   }
   frame.cursor = video.Cursor();
-  const bool on_screen = frame.cursor.column >= 1 && frame.cursor.column <= kScreenColumns &&
-                         frame.cursor.row >= 1 && frame.cursor.row <= kScreenRows;
-  frame.cursor_visible = on_screen && VgaShowsCursor(video.At(frame.cursor.column, frame.cursor.row), dac);
+  frame.cursor_visible =
+      CursorOnScreen(frame.cursor) && VgaShowsCursor(video.At(frame.cursor.column, frame.cursor.row), dac);
   return frame;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the emulated screen looks like right now, in the terminal's terms:
 // every cell's glyph with the colours the DAC gives its attribute, and the
-// cursor where the VGA would show it.
+// cursor where the VGA would show it (vga/VgaCursor.h).
 #include <array>
 #include <cstdint>
 
@@ -38,13 +38,6 @@ struct ShownFrame {
   // terminal's indexed colours to.
   TerminalPalette palette{};
 };
-
-// Whether the VGA's cursor can be seen on a cell. It is drawn over the
-// cell's bottom scan lines (13-14 of 16) in the cell's foreground colour,
-// so it vanishes where those lines already show that colour: on the full
-// block and the lower half block, and wherever foreground and background
-// colours are the same.
-bool VgaShowsCursor(const Cell& cell, const Dac& dac);
 
 ShownFrame ComposeFrame(const VideoMemory& video, const Dac& dac, ColourMode mode);
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/ScratchFile.h"
+#include "process/ScratchFile.h"
 #include "platform/terminal/LinuxConsolePalette.h"
 #include "platform/terminal/TerminalSequences.h"
 #include "platform/terminal/TerminalSignals.h"

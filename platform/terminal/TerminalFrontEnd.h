@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/FrontEnd.h"
-#include "platform/RestoreRegistry.h"
+#include "process/RestoreRegistry.h"
 #include "platform/terminal/ColourChoice.h"
 #include "platform/terminal/FrameEncoder.h"
 #include "platform/terminal/KeyInput.h"

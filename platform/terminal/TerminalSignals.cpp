@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/FatalSignals.h"
+#include "process/FatalSignals.h"
 
 namespace kelmar::terminal_signals {
 

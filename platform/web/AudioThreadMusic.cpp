@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/sound/HscRenderer.h"
+#include "opl/HscRenderer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // no FreeType.
 #include <array>
 
-#include "platform/window/VgaFont.h"
+#include "vga/VgaFont.h"
 
 namespace kelmar {
 

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "platform/web/VgaGlyphs.h"
-#include "platform/window/CursorBlink.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/CursorBlink.h"
+#include "vga/VgaCursor.h"
+#include "vga/TextModeRenderer.h"
 
 namespace kelmar {
 
@@ -59,7 +60,7 @@ struct CellArea {
     bottom = std::max(bottom, row + 1);
   }
   void AddCursor(const CursorPosition& cursor) {
-    if (cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 && cursor.row <= kScreenRows) {
+    if (CursorOnScreen(cursor)) {
       Add(cursor.column - 1, cursor.row - 1);
     }
   }

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/FrontEnd.h"
-#include "platform/RestoreRegistry.h"
+#include "process/RestoreRegistry.h"
 #include "platform/web/WebKeys.h"
-#include "platform/window/TextScreen.h"
-#include "platform/window/VgaFont.h"
+#include "vga/TextScreen.h"
+#include "vga/VgaFont.h"
 
 namespace kelmar {
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/MusicPlayer.h"
-#include "platform/RestoreRegistry.h"
+#include "process/RestoreRegistry.h"
 
 namespace kelmar {
 

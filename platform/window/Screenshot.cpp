@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window/PngImage.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/PngImage.h"
+#include "vga/TextModeRenderer.h"
 
 namespace kelmar {
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/ProgramEnd.h"
-#include "platform/ScratchFile.h"
-#include "platform/window/CursorBlink.h"
+#include "process/ProgramEnd.h"
+#include "process/ScratchFile.h"
+#include "vga/CursorBlink.h"
 #include "platform/window/DisplayLoss.h"
 #include "platform/window/Screenshot.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/TextModeRenderer.h"
 #include "platform/window/WindowKeys.h"
 #include "platform/window/WindowProblem.h"
 #include "platform/window/WindowSignals.h"
@@ -21,7 +21,6 @@ namespace kelmar {
 
 namespace {
 
-constexpr const char* kTitle = "kelmar";
 // Signals cannot wake SDL's wait, so it waits in slices no longer than this.
 constexpr Milliseconds kLongestWait = 50;
 // Room assumed when SDL cannot say how large the screen is.
@@ -113,7 +112,7 @@ void WindowFrontEnd::Open() {
     room = {0, 0, kFallbackRoomWidth, kFallbackRoomHeight};
   }
   const PixelRect size = InitialWindowSize(room.w, room.h, shape_);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+  window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw WindowProblem(SdlError("cannot open a window"));
   window_id_ = SDL_GetWindowID(window_);

@@ -25,10 +25,11 @@
 #include <vector>
 
 #include "platform/FrontEnd.h"
-#include "platform/RestoreRegistry.h"
-#include "platform/window/TextScreen.h"
-#include "platform/window/VgaFont.h"
-#include "platform/window/VgaFontFile.h"
+#include "process/ProgramName.h"
+#include "process/RestoreRegistry.h"
+#include "vga/TextScreen.h"
+#include "vga/VgaFont.h"
+#include "vga/VgaFontFile.h"
 #include "platform/window/WindowLayout.h"
 
 namespace kelmar {
@@ -37,7 +38,7 @@ struct WindowOptions {
   WindowShape shape = WindowShape::kSquarePixels;
   std::string font_path = kVgaFontPath;
   // Names the program in the line that says the display was lost.
-  std::string program = "kelmar";
+  std::string program = kProgramName;
 };
 
 // The pixels a window shows, 8-bit red, green, blue, row by row.

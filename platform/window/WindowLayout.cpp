@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/window/TextModeRenderer.h"
+#include "vga/TextModeRenderer.h"
 
 namespace kelmar {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/FatalSignals.h"
+#include "process/FatalSignals.h"
 
 namespace kelmar::window_signals {
 

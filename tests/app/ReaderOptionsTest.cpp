@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/HscRenderer.h"
+#include "opl/HscRenderer.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/terminal/PtySession.h"
 #include "tunes/SongTable.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/MagazineText.h"
 #include "files/TextFile.h"
 #include "tests/support/TempDirectory.h"
 
@@ -50,6 +51,31 @@ TEST(TextFileRead, LineEndsCutsAndCtrlZ) {
     file.OpenRead();
     EXPECT_EQ(ReadAll(file), c.lines) << c.name;
     file.CloseFile();
+  }
+}
+
+TEST(TextFileRead, GivesTheLinesThatTheRulesOverBytesTake) {
+  // The reader's buffered file and the rules over bytes that kelmar-mag
+  // checks by must agree on every text: random lines of every kind, some
+  // longer than the buffer, and line ends split across two reads.
+  std::mt19937 random(23);
+  const std::string pieces[] = {"text", "", "=Mark=", std::string(255, 'm'), std::string(300, 'l'), "a\x1A" "b",
+                                std::string(TextFile::kReadBufferSize - 1, 'p')};
+  const std::string ends[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\n\n", ""};
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    const int lines = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < lines; ++i) {
+      text += pieces[random() % std::size(pieces)];
+      text += ends[random() % std::size(ends)];
+    }
+    std::vector<std::string> taken;
+    for (std::string_view line : MagazineLines(text)) taken.emplace_back(KeptOfLine(line));
+    TempDirectory dir;
+    WriteFile("f.txt", text);
+    TextFile file("f.txt");
+    file.OpenRead();
+    EXPECT_EQ(ReadAll(file), taken) << "round " << round;
   }
 }
 

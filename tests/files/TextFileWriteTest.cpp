@@ -10,8 +10,8 @@
 #include <string>
 
 #include "files/TextFile.h"
-#include "platform/ProgramEnd.h"
-#include "platform/RestoreRegistry.h"
+#include "process/ProgramEnd.h"
+#include "process/RestoreRegistry.h"
 #include "tests/support/TempDirectory.h"
 
 namespace kelmar {

@@ -55,12 +55,12 @@ TEST(IncludeRules, AllowOnlyTheDirectionsOfTheTable) {
       {"screens/Console.cpp", "platform/terminal/TerminalFrontEnd.h", false, false},
       {"platform/Machine.cpp", "platform/window/WindowFrontEnd.h", false, false},
       {"platform/terminal/KeyDecoder.cpp", "platform/window/WindowKeys.h", false, false},  // sideways
-      {"platform/sound/HscRenderer.h", "tunes/HscModule.h", false, true},
+      {"opl/HscRenderer.h", "tunes/HscModule.h", false, true},
       {"tunes/HscModule.cpp", "platform/Dac.h", false, false},
       {"app/main.cpp", "platform/window/WindowFrontEnd.h", false, true},
-      {"tools/magtool/Manifest.cpp", "shell/MagazineFiles.h", false, true},
-      {"tools/magtool/Manifest.cpp", "shell/ProgramFlow.h", false, false},
-      {"tools/hsc/HscSource.h", "tools/magtool/SourceText.h", false, false},
+      {"magtool/Manifest.cpp", "shell/MagazineFiles.h", false, true},
+      {"magtool/Manifest.cpp", "shell/ProgramFlow.h", false, false},
+      {"tunes/builder/HscSource.h", "magtool/SourceText.h", false, false},
       {"files/TextFile.cpp", "TextFile.h", false, false},  // not from the source root
       {"files/TextFile.cpp", "../shell/ProgramFlow.h", false, false},
       {"files/../shell/X.cpp", "shell/ProgramFlow.h", false, false},
@@ -70,7 +70,11 @@ TEST(IncludeRules, AllowOnlyTheDirectionsOfTheTable) {
       {"shell/ProgramFlow.cpp", "SDL.h", true, false},
       {"tunes/HscModule.cpp", "adplug/hsc.h", true, false},
       {"platform/terminal/TerminalFrontEnd.h", "termios.h", true, true},
-      {"platform/sound/HscRenderer.h", "adplug/hsc.h", true, true},
+      {"opl/HscRenderer.h", "adplug/hsc.h", true, true},
+      {"platform/window/WindowFrontEnd.cpp", "vga/TextModeRenderer.h", false, true},
+      {"vga/TextModeRenderer.cpp", "platform/window/WindowFrontEnd.h", false, false},  // no host below
+      {"opl/HscRenderer.cpp", "platform/sound/SoundMusicPlayer.h", false, false},
+      {"process/FatalSignals.cpp", "platform/Dac.h", false, false},  // the bottom looks nowhere
   };
   for (const auto& c : cases) {
     const auto broken = BrokenIncludeRule(c.including, c.header, c.angled);
@@ -79,7 +83,7 @@ TEST(IncludeRules, AllowOnlyTheDirectionsOfTheTable) {
   }
   // The failure tells the rule that was broken.
   EXPECT_EQ(BrokenIncludeRule("files/TextFile.cpp", "shell/ProgramFlow.h", false).value_or(""),
-            "\"shell/ProgramFlow.h\" goes up a floor or sideways: files may include only files platform");
+            "\"shell/ProgramFlow.h\" goes up a floor or sideways: files may include only files platform process");
 }
 
 bool IsSource(const fs::path& path) {

@@ -18,37 +18,40 @@ struct FolderRule {
 };
 
 constexpr FolderRule kRules[] = {
-    // The floors: each looks only down.
-    {"platform", "platform", false},
-    {"files", "files platform", false},
-    {"palette", "palette files platform", false},
-    {"screens", "screens palette files platform", false},
-    {"shell", "shell screens palette files platform tunes", false},
-    {"app", "app shell screens palette files platform platform/sound platform/terminal "
-            "platform/window tunes",
+    // The floors: each looks only down, to the process services at the bottom.
+    {"process", "process", false},
+    {"platform", "platform process", false},
+    {"files", "files platform process", false},
+    {"palette", "palette files platform process", false},
+    {"screens", "screens palette files platform process", false},
+    {"shell", "shell screens palette files platform process tunes", false},
+    {"app", "app shell screens palette files platform process platform/sound platform/terminal "
+            "platform/window vga tunes",
      true},
-    // The devices under platform/: the platform's core and no other device.
-    {"platform/sound", "platform/sound platform tunes", true},
-    {"platform/terminal", "platform/terminal platform", true},
-    {"platform/window", "platform/window platform", true},
-    // The web page draws with the window's text-mode picture and its font,
-    // and plays the sound's renderer over AdPlug compiled for the page.
-    {"platform/web", "platform/web platform platform/window/CursorBlink.h "
-                     "platform/window/TextModeRenderer.h platform/window/TextScreen.h "
-                     "platform/window/VgaFont.h platform/sound/HscRenderer.h",
-     true},
-    // Beside the floors: the module format and the tunes need nothing.
+    // Beside the floors, with no device of their own but their libraries:
+    // the VGA's picture (FreeType, libpng) and the OPL player (AdPlug).
+    {"vga", "vga platform", true},
+    {"opl", "opl tunes", true},
+    // The hosts under platform/: the emulated PC, the process services and
+    // the device-free parts they show or play through, and no other host.
+    {"platform/sound", "platform/sound platform process opl tunes", true},
+    {"platform/terminal", "platform/terminal platform process vga", true},
+    {"platform/window", "platform/window platform process vga", true},
+    {"platform/web", "platform/web platform process vga opl", true},
+    {"platform/headless", "platform/headless platform vga", false},
+    // Beside the floors: the module format and the tunes need nothing; their
+    // builder plays through the OPL player.
     {"tunes", "tunes", false},
-    // The tune builder; hsc-render plays through the player's render step.
-    {"tools/hsc", "tools/hsc tunes platform/sound", false},
-    // The browser edition's program, and its font table from the window's font reader.
-    {"web", "platform platform/web shell platform/window/VgaFontFile.h", false},
-    // The magazine tool writes the files the reader reads.
-    // It checks by the reader's own rules, draws sections as the reader
-    // draws them, and pictures them as the window does.
-    {"tools/magtool", "tools/magtool platform files/Line.h shell/MagazineFiles.h shell/MagazineContents.h "
-                      "shell/ArticleMenu.h screens platform/window/TextModeRenderer.h platform/window/VgaFontFile.h "
-                      "platform/window/PngImage.h",
+    {"tunes/builder", "tunes/builder tunes opl", false},
+    // The browser edition's program, and its font table from the VGA's font reader.
+    {"web", "platform platform/web process shell vga", false},
+    // The magazine tool writes the files the reader reads. It checks by the
+    // reader's own rules of text (files/) and of the menu (the shell's
+    // markers, contents and menu table, never its flow), draws sections as
+    // the reader draws them (screens/, the headless front end) and pictures
+    // them as the window does (vga/).
+    {"magtool", "magtool screens palette files platform platform/headless process vga shell/MagazineFiles.h "
+                "shell/MagazineContents.h shell/ArticleMenu.h",
      false},
 };
 
@@ -81,7 +84,7 @@ const FolderRule* RuleFor(std::string_view folder) {
 }  // namespace
 
 std::vector<std::string> ProductFolders() {
-  return {"platform", "files", "palette", "screens", "shell", "app", "tunes", "tools", "web"};
+  return {"process", "platform", "files", "palette", "screens", "shell", "app", "vga", "opl", "tunes", "magtool", "web"};
 }
 
 std::vector<std::string> FoldersWithARule() {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/MagazineFiles.h"
-#include "tools/magtool/MagazineCheck.h"
+#include "magtool/MagazineCheck.h"
 
 namespace kelmar {
 namespace {

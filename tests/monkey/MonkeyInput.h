@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 
 namespace kelmar::monkey {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
-#include "platform/ProgramEnd.h"
-#include "platform/RestoreRegistry.h"
+#include "platform/headless/HeadlessFrontEnd.h"
+#include "process/ProgramEnd.h"
+#include "process/RestoreRegistry.h"
 #include "screens/PageFile.h"
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"

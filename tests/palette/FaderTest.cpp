@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 
 namespace kelmar {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(FaderTest, SixtyFourStepsOfTenMillisecondsEachPresented) {
   EXPECT_EQ(clock.Now(), 640);
   ASSERT_EQ(front.Frames().size(), 64u);
   for (int step = 0; step < 64; ++step) {
-    const Frame& frame = front.Frames()[step];
+    const TextScreen& frame = front.Frames()[step];
     EXPECT_EQ(frame.time, step * 10);
     // Light grey at level 63 - step.
     EXPECT_EQ(frame.colours[7].red, Sixbit(42 * (63 - step) / 63).To8bit()) << step;

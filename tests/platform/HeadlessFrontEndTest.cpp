@@ -1,4 +1,4 @@
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/HeadlessFrontEnd.h"
-#include "platform/ProgramEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
+#include "process/ProgramEnd.h"
 #include "tests/support/ScreenText.h"
 
 namespace kelmar {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "palette/Fader.h"
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Keyboard.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/TempDirectory.h"
@@ -64,7 +64,7 @@ struct PagerRun {
   }
   // The 24 rows on screen when the pager waited for its last key.
   std::vector<std::string> RowsBeforeLastKey() const {
-    const Frame* frame = front.FrameBeforeStep(front.Frames().empty() ? 0 : LastStep());
+    const TextScreen* frame = front.FrameBeforeStep(front.Frames().empty() ? 0 : LastStep());
     std::vector<std::string> rows;
     for (int row = 1; row <= kPageRows; ++row) rows.push_back(RowTrimmed(frame->cells, row));
     return rows;
@@ -211,7 +211,7 @@ TEST(PageFile, FadesAroundThePager) {
   ASSERT_EQ(frames.size(), 64u + 64u + 1u + 64u);
   EXPECT_EQ(frames[63].colours[7], Rgb888{});
   EXPECT_EQ(RowTrimmed(frames[63].cells, 1), "x");  // the old screen fades out before the clear
-  const Frame& first_fade_in = frames[64];
+  const TextScreen& first_fade_in = frames[64];
   EXPECT_EQ(first_fade_in.colours[7], Rgb888{});
   EXPECT_EQ(RowTrimmed(first_fade_in.cells, 1), Numbered(1));
   EXPECT_EQ(frames[127].colours[7], (Rgb888{170, 170, 170}));

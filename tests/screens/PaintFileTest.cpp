@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
-#include "platform/ProgramEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
+#include "process/ProgramEnd.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/TempDirectory.h"
 

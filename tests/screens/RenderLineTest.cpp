@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "tests/support/ScreenText.h"
 
 namespace kelmar {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Keyboard.h"
 
 namespace kelmar {

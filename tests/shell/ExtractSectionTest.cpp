@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "shell/MagazineFiles.h"
 #include "tests/support/TempDirectory.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "palette/Fader.h"
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Keyboard.h"
-#include "platform/ProgramEnd.h"
-#include "platform/RestoreRegistry.h"
+#include "process/ProgramEnd.h"
+#include "process/RestoreRegistry.h"
 #include "shell/ArticleMenu.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
@@ -148,7 +148,7 @@ TEST(ReaderFlow, CoverMenuArticleAndGoodbyeInOrder) {
   EXPECT_LT(article.front(), goodbye.front());
 
   // After a pager the menu comes up from black in 64 steps of 10 ms.
-  const Frame& first_menu = frames[menu.front()];
+  const TextScreen& first_menu = frames[menu.front()];
   EXPECT_EQ(first_menu.colours[15], Rgb888{});
   EXPECT_EQ(frames[menu.front() + 63].colours[15], (Rgb888{255, 255, 255}));
   EXPECT_EQ(frames[menu.front() + 63].time - first_menu.time, 630);
@@ -211,7 +211,7 @@ TEST(ReaderFlow, MovingThroughTheMenuTouchesNeitherPaletteNorFiles) {
   // The highlight moved once down (Down, P, H: one step from the start),
   // and stayed there, redrawn, through every ignored key.
   for (std::size_t step = 4; step < script.size() - 1; ++step) {
-    const Frame* frame = run.front.FrameBeforeStep(step);
+    const TextScreen* frame = run.front.FrameBeforeStep(step);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(RowTrimmed(frame->cells, 16).substr(51), " Ed's Choice: Gravelight") << "before step " << step;
   }
@@ -240,7 +240,7 @@ TEST(ReaderFlow, LongBackgroundScrollsUnderTheEntries) {
   ASSERT_EQ(run.status, 0);
   auto menu = run.FramesShowing(16, kIntro);
   ASSERT_FALSE(menu.empty());
-  const Frame& frame = run.front.Frames()[menu.back()];
+  const TextScreen& frame = run.front.Frames()[menu.back()];
   // Six lines scrolled away: row 1 shows line 7 (its first cell blanked),
   // row 24 line 30, row 25 the blank of the last line end.
   EXPECT_EQ(RowTrimmed(frame.cells, 1).substr(1), "ack07");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/sound/SoundMusicPlayer.h"
-#include "tests/sound/AudioLevels.h"
+#include "tests/support/AudioLevels.h"
 #include "tunes/SongTable.h"
 
 namespace kelmar {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/RestoreRegistry.h"
+#include "process/RestoreRegistry.h"
 #include "platform/sound/SoundMusicPlayer.h"
-#include "tests/sound/AudioLevels.h"
+#include "tests/support/AudioLevels.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDirectory.h"
 #include "tunes/SongTable.h"

@@ -7,28 +7,6 @@
 namespace kelmar {
 namespace {
 
-TEST(ShownFrame, CursorIsHiddenWhereTheVgaWouldNotShowIt) {
-  const Dac dac;
-  struct Case {
-    std::uint8_t glyph, attribute;
-    bool shown;
-  } cases[] = {
-      {'A', MakeAttribute(7, 0), true},   {' ', MakeAttribute(7, 0), true},
-      {0xDB, MakeAttribute(0, 0), false},  // the black full block in the corner
-      {0xDB, MakeAttribute(14, 1), false}, {0xDC, MakeAttribute(7, 0), false},
-      {0xDF, MakeAttribute(7, 0), true},   // upper half: the bottom lines are background
-      {'A', MakeAttribute(1, 1), false},   {' ', MakeAttribute(0, 0), false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(VgaShowsCursor({c.glyph, c.attribute}, dac), c.shown)
-        << int(c.glyph) << " in " << int(c.attribute);
-  }
-  // Colours count as the DAC shows them: blue on a background made blue too.
-  Dac changed;
-  changed.Write(2, changed.Read(1));
-  EXPECT_FALSE(VgaShowsCursor({'A', MakeAttribute(1, 2)}, changed));
-}
-
 TEST(ShownFrame, CellsTakeTheirColoursFromTheDac) {
   VideoMemory video;
   video.At(1, 1) = {0xDB, MakeAttribute(0, 0)};

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "platform/Machine.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
 #include "tests/terminal/Fixture.h"

@@ -1,6 +1,6 @@
 // The tune source format: what a line becomes in the module, and where a
 // faulty source is reported.
-#include "tools/hsc/HscSource.h"
+#include "tunes/builder/HscSource.h"
 
 #include <gtest/gtest.h>
 

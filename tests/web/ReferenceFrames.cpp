@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
-#include "platform/ProgramEnd.h"
-#include "platform/window/TextModeRenderer.h"
-#include "platform/window/VgaFontFile.h"
+#include "process/ProgramEnd.h"
+#include "vga/TextModeRenderer.h"
+#include "vga/VgaFontFile.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
 
@@ -65,10 +65,6 @@ bool KeyStep(const std::string& name, ScriptStep& step) {
     return false;
   }
   return true;
-}
-
-kelmar::TextScreen ScreenOf(const kelmar::Frame& frame) {
-  return {frame.cells, frame.cursor, frame.colours};
 }
 
 void Write(const fs::path& path, const std::vector<std::uint8_t>& rgb) {
@@ -117,16 +113,16 @@ int main(int argc, char** argv) {
   fs::remove_all(run);
 
   std::ofstream hashes(out / "frames.txt");
-  for (const kelmar::Frame& frame : front_end.Frames()) {
-    hashes << RgbaHash(kelmar::RenderTextMode(ScreenOf(frame), true, font)) << ' '
-           << RgbaHash(kelmar::RenderTextMode(ScreenOf(frame), false, font)) << '\n';
+  for (const kelmar::TextScreen& frame : front_end.Frames()) {
+    hashes << RgbaHash(kelmar::RenderTextMode(frame, true, font)) << ' '
+           << RgbaHash(kelmar::RenderTextMode(frame, false, font)) << '\n';
   }
   for (std::size_t i = 0; i <= script.size(); ++i) {
-    const kelmar::Frame* frame = i < script.size() ? front_end.FrameBeforeStep(i) : &front_end.Frames().back();
+    const kelmar::TextScreen* frame = i < script.size() ? front_end.FrameBeforeStep(i) : &front_end.Frames().back();
     if (!frame) continue;
     for (bool on : {true, false}) {
       Write(out / ("idle-" + std::to_string(i) + (on ? "-on.rgb" : "-off.rgb")),
-            kelmar::RenderTextMode(ScreenOf(*frame), on, font));
+            kelmar::RenderTextMode(*frame, on, font));
     }
   }
   return 0;

@@ -10,7 +10,7 @@
 #include "platform/Cp437.h"
 #include "platform/terminal/ScreenPlacement.h"
 #include "platform/terminal/ShownFrame.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/TextModeRenderer.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/terminal/PtySession.h"
 #include "tests/window/OffscreenVideo.h"

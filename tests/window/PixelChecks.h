@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Dac.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/TextModeRenderer.h"
 
 namespace kelmar::testing {
 

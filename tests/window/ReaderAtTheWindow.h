@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HeadlessFrontEnd.h"
+#include "platform/headless/HeadlessFrontEnd.h"
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
-#include "platform/ProgramEnd.h"
+#include "process/ProgramEnd.h"
 #include "platform/window/WindowFrontEnd.h"
 #include "shell/ProgramFlow.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/window/TextModeRenderer.h"
+#include "vga/TextModeRenderer.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/window/OffscreenVideo.h"
@@ -34,7 +34,7 @@ TEST(ReaderInWindow, TheMenuShowsPixelForPixelWhatTheHeadlessRunSaw) {
   // Enter leaves the goodbye screen. The menu is looked at before the q.
   constexpr std::size_t kLookAtMenu = 2;
 
-  Frame headless_menu;
+  TextScreen headless_menu;
   {
     TempDirectory dir;
     std::filesystem::copy_file(kMagazine, "kelmar.dat");
@@ -67,7 +67,8 @@ TEST(ReaderInWindow, TheMenuShowsPixelForPixelWhatTheHeadlessRunSaw) {
   EXPECT_EQ(RunToTheEnd(person, report), 0) << report;
   EXPECT_EQ(window.Window(), nullptr) << "the end of the program closed the window";
 
-  const TextScreen expected_screen{headless_menu.cells, headless_menu.cursor, headless_menu.colours};
+  TextScreen expected_screen = headless_menu;
+  expected_screen.time = 0;  // the window's screens carry no time
   EXPECT_EQ(shown, expected_screen);
   const WindowLayout layout = LayOut(menu.width, menu.height, WindowShape::kSquarePixels);
   ASSERT_EQ(layout.prescale_x, 1) << menu.width << "x" << menu.height;

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/window/CursorBlink.h"
-#include "platform/window/TextModeRenderer.h"
+#include "vga/CursorBlink.h"
+#include "vga/TextModeRenderer.h"
 #include "platform/window/WindowFrontEnd.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDirectory.h"
