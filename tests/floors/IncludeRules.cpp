@@ -30,15 +30,17 @@ constexpr FolderRule kRules[] = {
     // The devices under platform/: the platform's core and no other device.
     {"platform/sound", "platform/sound platform tunes", true},
     {"platform/terminal", "platform/terminal platform", true},
-    {"platform/window", "platform/window platform", true},
+    {"platform/window", "platform/window platform vga", true},
     // The web page draws with the window's text-mode picture and its font,
     // and plays the sound's renderer over AdPlug compiled for the page.
-    {"platform/web", "platform/web platform platform/window/CursorBlink.h "
+    {"platform/web", "platform/web platform vga platform/window/CursorBlink.h "
                      "platform/window/TextModeRenderer.h platform/window/TextScreen.h "
                      "platform/window/VgaFont.h platform/sound/HscRenderer.h",
      true},
-    // Beside the floors: the module format and the tunes need nothing.
+    // Beside the floors: the module format and the tunes need nothing, nor
+    // does the VGA's picture.
     {"tunes", "tunes", false},
+    {"vga", "vga", false},
     // The tune builder; hsc-render plays through the player's render step.
     {"tools/hsc", "tools/hsc tunes platform/sound", false},
     // The browser edition's program, and its font table from the window's font reader.
@@ -81,7 +83,7 @@ const FolderRule* RuleFor(std::string_view folder) {
 }  // namespace
 
 std::vector<std::string> ProductFolders() {
-  return {"platform", "files", "palette", "screens", "shell", "app", "tunes", "tools", "web"};
+  return {"platform", "files", "palette", "screens", "shell", "app", "tunes", "vga", "tools", "web"};
 }
 
 std::vector<std::string> FoldersWithARule() {
