@@ -111,7 +111,8 @@ void WindowFrontEnd::Open() {
   if (SDL_GetDisplayUsableBounds(0, &room) != 0 || room.w <= 0 || room.h <= 0) {
     room = {0, 0, kFallbackRoomWidth, kFallbackRoomHeight};
   }
-  const PixelRect size = InitialWindowSize(room.w, room.h, shape_);
+  // The largest whole multiple of the picture that the screen holds.
+  const PictureSize size = LargestWholeMultiple({room.w, room.h}, {kVgaWidth, kVgaHeight}, shape_);
   window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw WindowProblem(SdlError("cannot open a window"));

@@ -8,7 +8,7 @@ namespace kelmar {
 
 namespace {
 
-constexpr int kCrtHeight = kVgaWidth * 3 / 4;  // 540
+constexpr PictureSize kDots{kVgaWidth, kVgaHeight};
 
 // The largest width:height rectangle that fits the window, centred.
 PixelRect Fit(int window_width, int window_height, int width, int height) {
@@ -32,7 +32,7 @@ WindowLayout LayOut(int window_width, int window_height, WindowShape shape) {
   window_height = std::max(1, window_height);
   WindowLayout layout;
   if (shape == WindowShape::kSquarePixels) {
-    const int factor = std::min(window_width / kVgaWidth, window_height / kVgaHeight);
+    const int factor = WholeScaleThatFits({window_width, window_height}, kDots, shape);
     if (factor >= 1) {
       layout.picture = {(window_width - kVgaWidth * factor) / 2, (window_height - kVgaHeight * factor) / 2,
                         kVgaWidth * factor, kVgaHeight * factor};
@@ -41,19 +41,14 @@ WindowLayout LayOut(int window_width, int window_height, WindowShape shape) {
     }
     layout.picture = Fit(window_width, window_height, kVgaWidth, kVgaHeight);
   } else {
-    layout.picture = Fit(window_width, window_height, kVgaWidth, kCrtHeight);
+    const PictureSize crt = ShapedSize(kDots, shape);
+    layout.picture = Fit(window_width, window_height, crt.width, crt.height);
     layout.prescale_x = std::max(1, layout.picture.width / kVgaWidth);
     layout.prescale_y = std::max(1, layout.picture.height / kVgaHeight);
   }
   layout.smooth = layout.picture.width != kVgaWidth * layout.prescale_x ||
                   layout.picture.height != kVgaHeight * layout.prescale_y;
   return layout;
-}
-
-PixelRect InitialWindowSize(int room_width, int room_height, WindowShape shape) {
-  const int height = shape == WindowShape::kCrt ? kCrtHeight : kVgaHeight;
-  const int factor = std::max(1, std::min(room_width / kVgaWidth, room_height / height));
-  return {0, 0, kVgaWidth * factor, height * factor};
 }
 
 }  // namespace kelmar

@@ -2,18 +2,20 @@
 // Where the 720x400 picture goes in a window of any size.
 //
 // Square pixels (the default): the largest whole multiple of 720x400 that
-// fits, centred, with black around it; every VGA dot becomes a k x k block,
-// so nothing is blurred. A window smaller than 720x400 gets the largest
-// picture of the same shape, smoothed.
+// fits (vga/PictureLayout's rule), centred, with black around it; every
+// VGA dot becomes a k x k block, so nothing is blurred. A window smaller
+// than 720x400 gets the largest picture of the same shape, smoothed.
 //
 // The shape of a CRT: the picture fills the largest 4:3 rectangle that
 // fits, as the monitor stretched 400 lines over a 4:3 tube. To keep it
 // sharp the dots are first blown up by whole factors (nearest neighbour),
 // as close to the final size as they go without passing it, and only that
 // is smoothed to the final size.
+#include "vga/PictureLayout.h"
+
 namespace kelmar {
 
-enum class WindowShape { kSquarePixels, kCrt };
+using WindowShape = PictureShape;
 
 struct PixelRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -29,10 +31,5 @@ struct WindowLayout {
 
 // window_width, window_height: the drawable size in pixels (at least 1).
 WindowLayout LayOut(int window_width, int window_height, WindowShape shape);
-
-// The window size to open with on a screen with this much room: the
-// largest whole multiple of the shape's natural size (720x400, or 720x540
-// for the CRT) that fits, at least the natural size itself.
-PixelRect InitialWindowSize(int room_width, int room_height, WindowShape shape);
 
 }  // namespace kelmar

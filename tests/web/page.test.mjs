@@ -301,6 +301,38 @@ test('after a refused address, a magazine picked with "Open a magazine" is read'
   }
 });
 
+// The canvas's size: the largest whole multiple of its 720x400 dots, or of
+// their 4:3 shape (720x540, ?crt and the 4:3 button), that the stage
+// holds, and at least scale 1, as the page's window is resized.
+const kLayouts = [
+  { viewport: [800, 600], square: '720x400', crt: '720x540' },
+  { viewport: [1600, 1200], square: '1440x800', crt: '1440x1080' },
+  { viewport: [2400, 1400], square: '2160x1200', crt: '1440x1080' },
+];
+
+test('the canvas is the largest whole multiple of its dots or their 4:3 that fits, at every size', async () => {
+  const page = await openPage('?crt');
+  const shown = (size, what) => page.waitForFunction((wanted) => {
+    const style = document.getElementById('screen').style;
+    return `${parseInt(style.width, 10)}x${parseInt(style.height, 10)}` === wanted;
+  }, { timeout: kDeadline, polling: 50 }, size).catch(async () => {
+    const style = await page.$eval('#screen', (e) => `${e.style.width} by ${e.style.height}`);
+    assert.fail(`${what}: the canvas is ${style}, not ${size}`);
+  });
+  try {
+    for (const row of kLayouts) {
+      const [width, height] = row.viewport;
+      await page.setViewport({ width, height });
+      await shown(row.crt, `4:3 at ${width}x${height}`);
+      await page.click('#crt');
+      await shown(row.square, `square pixels at ${width}x${height}`);
+      await page.click('#crt');
+    }
+  } finally {
+    await page.close();
+  }
+});
+
 const kMusicRate = 49716;
 
 // The first second of each tune as the native player renders it

@@ -31,13 +31,5 @@ TEST(WindowLayout, WholeFactorsLetterboxedOrTheLargest4by3) {
   }
 }
 
-TEST(WindowLayout, TheFirstWindowIsTheLargestWholeMultipleThatFits) {
-  EXPECT_EQ(InitialWindowSize(1920, 1050, WindowShape::kSquarePixels), (PixelRect{0, 0, 1440, 800}));
-  EXPECT_EQ(InitialWindowSize(3840, 2100, WindowShape::kSquarePixels), (PixelRect{0, 0, 3600, 2000}));
-  EXPECT_EQ(InitialWindowSize(1920, 1050, WindowShape::kCrt), (PixelRect{0, 0, 720, 540}));
-  EXPECT_EQ(InitialWindowSize(3840, 2100, WindowShape::kCrt), (PixelRect{0, 0, 2160, 1620}));
-  EXPECT_EQ(InitialWindowSize(640, 480, WindowShape::kSquarePixels), (PixelRect{0, 0, 720, 400}));
-}
-
 }  // namespace
 }  // namespace kelmar

@@ -1,0 +1,28 @@
+#pragma once
+// How large the VGA's picture is shown in a room (a window, a web page's
+// stage): at a whole scale, so that every dot becomes a sharp block.
+//
+// The picture has two shapes: its own dots with square pixels, or the 4:3
+// of a monitor, which stretched the same dots over a 4:3 tube (720x400 dots
+// show as 720x540).
+namespace kelmar {
+
+enum class PictureShape { kSquarePixels, kCrt };
+
+struct PictureSize {
+  int width = 0, height = 0;
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+// The picture's size at scale 1: the dots themselves, or 4:3 of their width.
+PictureSize ShapedSize(PictureSize dots, PictureShape shape);
+
+// The largest whole scale at which the shaped picture fits the room; 0 when
+// even scale 1 does not.
+int WholeScaleThatFits(PictureSize room, PictureSize dots, PictureShape shape);
+
+// The shaped picture at the largest whole scale that fits the room, and at
+// scale 1 in a room too small for it.
+PictureSize LargestWholeMultiple(PictureSize room, PictureSize dots, PictureShape shape);
+
+}  // namespace kelmar
