@@ -18,7 +18,13 @@ bool IsHexDigit(char c) { return IsForegroundDigit(c) || (c >= 'a' && c <= 'f');
 
 // One byte of the line between single quotes, escaped as every input byte
 // in a message is.
-std::string QuotedByte(char byte) { return "'" + EscapeBytes(std::string_view(&byte, 1)) + "'"; }
+std::string QuotedByte(char byte) {
+  // Built by appending: GCC 12 misjudges "'" + temporary (-Wrestrict).
+  std::string quoted(1, '\'');
+  quoted += EscapeBytes(std::string_view(&byte, 1));
+  quoted += '\'';
+  return quoted;
+}
 
 std::string Upper(std::string_view text) {
   std::string out(text);

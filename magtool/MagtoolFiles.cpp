@@ -142,7 +142,10 @@ NewFile::NewFile(int dir_fd, std::string name, fs::path shown, const InputFiles&
   }
   if (way_ == Way::kReplace) {
     // Only root may give a file away; anyone may keep a group they are in.
-    if (::fchown(fd_, target.st_uid, target.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), target.st_gid);
+    if (::fchown(fd_, target.st_uid, target.st_gid) != 0 &&
+        ::fchown(fd_, static_cast<uid_t>(-1), target.st_gid) != 0) {
+      // Neither: the file keeps the writer's owner and group, as any new file.
+    }
     if (::fchmod(fd_, target.st_mode & 07777) != 0) {
       const int error = errno;
       ::close(fd_);
