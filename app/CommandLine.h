@@ -6,14 +6,17 @@
 // section; --help and --version
 // answer and end; anything else is a usage error, reported before anything
 // is touched.
+#include <sysexits.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kelmar {
 
-// Exit status of a usage error (EX_USAGE): no run-time error has this number.
-constexpr int kUsageStatus = 64;
+// Exit status of every usage error, 64 as for kelmar-mag: no run-time error
+// has this number.
+constexpr int kUsageStatus = EX_USAGE;
 constexpr int kTuneCount = 5;
 
 struct CommandLine {

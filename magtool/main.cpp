@@ -1,9 +1,11 @@
 // kelmar-mag: builds the magazine file from its sources, and takes any magazine
 // file apart into sources again. The work is done in kelmar_magtool; this
-// file reads the command line and the files.
+// file runs the command that the command line asks for on the files, and
+// reports what stops it.
+#include <sysexits.h>
+
 #include <filesystem>
 #include <iostream>
-#include <algorithm>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -12,16 +14,17 @@
 #include <vector>
 
 #include "magtool/ArtImport.h"
+#include "magtool/ExportFormats.h"
 #include "magtool/MagazineCheck.h"
 #include "files/MagazineText.h"
 #include "magtool/MagazinePack.h"
 #include "magtool/MagazineUnpack.h"
+#include "magtool/MagtoolCommandLine.h"
 #include "magtool/MagtoolFiles.h"
 #include "magtool/Manifest.h"
 #include "magtool/QuotedBytes.h"
 #include "magtool/SectionCells.h"
 #include "magtool/SectionExport.h"
-#include "magtool/SectionPicture.h"
 #include "magtool/SourceText.h"
 #include "magtool/SourceError.h"
 
@@ -29,37 +32,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: kelmar-mag pack [--depfile FILE] MANIFEST OUT.dat\n"
-    "       kelmar-mag unpack IN.dat DIR\n"
-    "       kelmar-mag check [--quiet] FILE\n"
-    "       kelmar-mag import [--strict] ART [-o SOURCE.txt]\n"
-    "       kelmar-mag export MAGAZINE MARKER --to FORMAT [--page] [--crt] [-o FILE]\n"
-    "       kelmar-mag export MAGAZINE --all --to FORMAT -o DIR\n"
-    "\n"
-    "pack    builds the magazine file OUT.dat (code page 437, CR LF) from MANIFEST\n"
-    "        and the section sources it names (UTF-8, LF), relative to MANIFEST.\n"
-    "        --depfile writes the files read as a make rule, for the build.\n"
-    "unpack  writes DIR/sections.list and DIR/sections/*.txt for any magazine\n"
-    "        file; packing them gives the same bytes back.\n"
-    "check   finds every fault of a magazine file or a manifest and its sources:\n"
-    "        colour codes the reader reads otherwise, lines too wide or too long,\n"
-    "        bytes that act instead of showing, sections missing, doubled, unended\n"
-    "        or never shown, art screens over 24 rows, a malformed =Contents=.\n"
-    "        Each as file:line:column on standard error (--quiet: none); the\n"
-    "        status is 1 for any error, 0 with warnings only.\n"
-    "import  turns ANSI art (.ans, .txt: SGR colours and cursor moves) or PCBoard\n"
-    "        art (.pcb: @X codes) into a section source. Backgrounds 8-F are shown\n"
-    "        as 0-7 with a warning a row (--strict: refused). Standard error gets\n"
-    "        the manifest entry, the SAUCE record above it as a comment.\n"
-    "export  writes a section as the reader shows it from its top: FORMAT is ans\n"
-    "        (with SAUCE), pcb, utf8 (text only), html, png (720 pixels wide, 16 a\n"
-    "        row, the VGA font) or bin (glyph and attribute bytes, 160 a row).\n"
-    "        --page: the pager's first page, 80x25; --crt: the 4:3 shape (png).\n"
-    "        --all: every section, each named after its marker, into DIR.\n"
-    "Without -o, or with -o -, the output goes to standard output. An output\n"
-    "replaces a regular file, is written through a FIFO or a device such as\n"
-    "/dev/null, and refuses anything else and any file the command reads.\n";
+// Where a command is, for the message of a problem that stops it: the file
+// it reads and, while it exports a section, the section's marker and the
+// magazine line that holds it.
+struct Place {
+  std::string file;
+  std::string section;
+  int section_line = 0;
+};
+
+// The whole of an input file, or an error naming it.
+std::string ReadInput(const fs::path& path) {
+  try {
+    return kelmar::ReadRegularFile(path);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + path.string() + ": " + error.what());
+  }
+}
 
 // Writes the unpacking into the directory as it comes, one source file at a
 // time, so a large magazine is never held twice; each source is closed when
@@ -93,12 +82,7 @@ std::string MakeEscaped(const std::string& path) {
 }
 
 int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfile) {
-  std::string manifestText;
-  try {
-    manifestText = kelmar::ReadRegularFile(manifest);
-  } catch (const std::runtime_error& error) {
-    throw std::runtime_error("cannot read " + manifest.string() + ": " + error.what());
-  }
+  const std::string manifestText = ReadInput(manifest);
   kelmar::InputFiles read{manifest};
   auto readSource = [&](const std::string& relative) {
     fs::path path = manifest.parent_path() / relative;
@@ -119,24 +103,11 @@ int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfi
 }
 
 int Unpack(const fs::path& input, const fs::path& directory) {
-  std::string magazine;
-  try {
-    magazine = kelmar::ReadRegularFile(input);
-  } catch (const std::runtime_error& error) {
-    throw std::runtime_error("cannot read " + input.string() + ": " + error.what());
-  }
+  const std::string magazine = ReadInput(input);
   DirectoryOutput output(directory, input);
   kelmar::UnpackMagazine(magazine, output);
   output.Finish();
   return 0;
-}
-
-std::string ReadInput(const fs::path& path) {
-  try {
-    return kelmar::ReadRegularFile(path);
-  } catch (const std::runtime_error& error) {
-    throw std::runtime_error("cannot read " + path.string() + ": " + error.what());
-  }
 }
 
 int Check(const fs::path& input, bool quiet) {
@@ -162,23 +133,15 @@ void Output(const fs::path& path, std::string_view bytes, const fs::path& input)
 }
 
 struct ExportOptions {
-  std::string format;
+  const kelmar::ExportFormat* format = nullptr;
   bool page = false;
   bool crt = false;
 };
 
-const std::vector<std::string> kFormats = {"ans", "pcb", "utf8", "html", "png", "bin"};
-
 std::string Exported(const std::vector<std::string>& lines, const std::string& marker, const ExportOptions& options) {
   const kelmar::SectionCells cells =
       options.page ? kelmar::FirstPageCells(lines) : kelmar::TallSectionCells(lines);
-  const std::string& f = options.format;
-  if (f == "ans") return kelmar::CellsToAnsi(cells, marker);
-  if (f == "pcb") return kelmar::CellsToPcb(cells);
-  if (f == "utf8") return kelmar::CellsToUtf8(cells);
-  if (f == "html") return kelmar::CellsToHtml(cells, marker);
-  if (f == "png") return kelmar::CellsToPng(cells, options.crt);
-  return kelmar::CellsToBin(cells);
+  return options.format->write(cells, marker, options.crt);
 }
 
 // The line of the magazine that holds the marker, from 1.
@@ -192,22 +155,23 @@ int MarkerLine(std::string_view magazine, std::string_view marker) {
   return 0;
 }
 
-// One section exported; an export problem names the magazine's line and column.
+// One section exported. A cell that the form cannot hold is named at its
+// line of the magazine, which is looked for only then.
 std::string ExportSection(const fs::path& input, const std::string& magazine, const std::string& marker,
-                          const ExportOptions& options) {
+                          const ExportOptions& options, Place& at) {
   const auto lines = kelmar::SectionLines(magazine, marker);
-  const std::string shown = kelmar::EscapeBytes(marker);
-  if (!lines) throw std::runtime_error(input.string() + " has no section " + shown);
+  if (!lines) throw std::runtime_error(input.string() + " has no section " + kelmar::EscapeBytes(marker));
+  at.section = marker;
   try {
     return Exported(*lines, marker, options);
-  } catch (const kelmar::ExportProblem& problem) {
-    throw kelmar::SourceError(input.string(), MarkerLine(magazine, marker) + problem.Row(), problem.Column(),
-                              shown + " row " + std::to_string(problem.Row()) + ": " + problem.what());
+  } catch (const kelmar::ExportProblem&) {
+    at.section_line = MarkerLine(magazine, marker);
+    throw;
   }
 }
 
 // A file name for a section's export, from its marker.
-std::string ExportName(const std::string& marker, const std::string& format, std::set<std::string>& used) {
+std::string ExportName(const std::string& marker, const kelmar::ExportFormat& format, std::set<std::string>& used) {
   std::string base;
   for (char c : marker.substr(1, marker.size() - 2)) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -216,7 +180,7 @@ std::string ExportName(const std::string& marker, const std::string& format, std
   }
   std::string name = base;
   for (int n = 2; !used.insert(name).second; ++n) name = base + "-" + std::to_string(n);
-  return name + "." + (format == "utf8" ? "txt" : format);
+  return name + "." + std::string(format.extension);
 }
 
 // A section to export is named by its marker; "=End=" and anything not
@@ -231,21 +195,22 @@ void RefuseNoMarker(const std::string& marker) {
   }
 }
 
-int Export(const fs::path& input, const std::string& marker, const ExportOptions& options, const fs::path& output) {
+int Export(const fs::path& input, const std::string& marker, const ExportOptions& options, const fs::path& output,
+           Place& at) {
   RefuseNoMarker(marker);
   const std::string magazine = ReadInput(input);
-  Output(output, ExportSection(input, magazine, marker, options), input);
+  Output(output, ExportSection(input, magazine, marker, options, at), input);
   return 0;
 }
 
-int ExportAll(const fs::path& input, const ExportOptions& options, const fs::path& directory) {
+int ExportAll(const fs::path& input, const ExportOptions& options, const fs::path& directory, Place& at) {
   const std::string magazine = ReadInput(input);
   // One export at a time is held; none shows before all are written.
   kelmar::OutputDirectory out(directory, {input});
   std::set<std::string> used;
   for (const std::string& marker : kelmar::SectionMarkers(magazine)) {
-    kelmar::NewFile& file = out.Create(ExportName(marker, options.format, used));
-    file.Write(ExportSection(input, magazine, marker, options));
+    kelmar::NewFile& file = out.Create(ExportName(marker, *options.format, used));
+    file.Write(ExportSection(input, magazine, marker, options, at));
     file.Close();
   }
   out.Commit();
@@ -275,20 +240,11 @@ std::string ManifestEntryFor(const fs::path& input, const fs::path& output) {
 
 int Import(const fs::path& input, bool strict, const fs::path& output) {
   const std::string entry = ManifestEntryFor(input, output);
-  kelmar::ImportedArt art;
-  std::string source;
-  try {
-    // A file longer than any art is refused unread.
-    std::error_code unknown;
-    if (const std::uintmax_t size = fs::file_size(input, unknown); !unknown) kelmar::CheckArtLength(size);
-    art = kelmar::ImportArt(ReadInput(input), kelmar::ArtFormOf(input.string()), strict);
-    source = kelmar::ArtToSource(art);
-  } catch (const kelmar::ArtProblem& problem) {
-    throw std::runtime_error(input.string() + ": byte " + std::to_string(problem.Offset()) + ": " + problem.what());
-  } catch (const kelmar::ExportProblem& problem) {
-    throw std::runtime_error(input.string() + ": row " + std::to_string(problem.Row()) + ", column " +
-                             std::to_string(problem.Column()) + ": " + problem.what());
-  }
+  // A file longer than any art is refused unread.
+  std::error_code unknown;
+  if (const std::uintmax_t size = fs::file_size(input, unknown); !unknown) kelmar::CheckArtLength(size);
+  const kelmar::ImportedArt art = kelmar::ImportArt(ReadInput(input), kelmar::ArtFormOf(input.string()), strict);
+  const std::string source = kelmar::ArtToSource(art);
   for (const std::string& warning : art.warnings) std::cerr << input.string() << ": warning: " << warning << "\n";
   Output(output, source, input);
   // The manifest entry to paste, the SAUCE record above it as a comment.
@@ -298,68 +254,71 @@ int Import(const fs::path& input, bool strict, const fs::path& output) {
   return 0;
 }
 
-int Usage(std::ostream& out, int status) {
-  out << kUsage;
-  return status;
+// The one line that a problem stopping a command writes on standard error.
+// A fault in a source, or a cell of a section that the export's form cannot
+// hold, starts with file:line:column, where editors and build logs look for
+// it; a fault in art names the art file and its byte, or the row and column
+// of the picture; anything else is the program's name and the words.
+std::string ProblemMessage(const std::exception& problem, const Place& at) {
+  if (dynamic_cast<const kelmar::SourceError*>(&problem)) return problem.what();
+  if (const auto* art = dynamic_cast<const kelmar::ArtProblem*>(&problem)) {
+    return "kelmar-mag: " + at.file + ": byte " + std::to_string(art->Offset()) + ": " + art->what();
+  }
+  if (const auto* cell = dynamic_cast<const kelmar::ExportProblem*>(&problem)) {
+    const std::string row = std::to_string(cell->Row());
+    if (at.section.empty()) {
+      return "kelmar-mag: " + at.file + ": row " + row + ", column " + std::to_string(cell->Column()) + ": " +
+             cell->what();
+    }
+    return kelmar::SourceError(at.file, at.section_line + cell->Row(), cell->Column(),
+                               kelmar::EscapeBytes(at.section) + " row " + row + ": " + cell->what())
+        .what();
+  }
+  return std::string("kelmar-mag: ") + problem.what();
+}
+
+int Run(const kelmar::MagtoolCommandLine& command, Place& at) {
+  using Action = kelmar::MagtoolCommandLine::Action;
+  const ExportOptions options{command.format, command.page, command.crt};
+  switch (command.action) {
+    case Action::kPack:
+      return Pack(command.input, command.output, command.depfile);
+    case Action::kUnpack:
+      return Unpack(command.input, command.output);
+    case Action::kCheck:
+      return Check(command.input, command.quiet);
+    case Action::kImport:
+      return Import(command.input, command.strict, command.output);
+    case Action::kExport:
+      return Export(command.input, command.marker, options, command.output, at);
+    case Action::kExportAll:
+      return ExportAll(command.input, options, command.output, at);
+    case Action::kHelp:
+    case Action::kUsageError:
+      break;
+  }
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return Usage(std::cout, 0);
+  using Action = kelmar::MagtoolCommandLine::Action;
+  const kelmar::MagtoolCommandLine command = kelmar::ParseMagtoolCommandLine({argv + 1, argv + argc});
+  if (command.action == Action::kHelp) {
+    std::cout << kelmar::MagtoolHelpText();
+    return 0;
+  }
+  if (command.action == Action::kUsageError) {
+    std::cerr << "kelmar-mag: " << command.error << "\n" << kelmar::MagtoolUsage();
+    return EX_USAGE;
+  }
+  Place at;
+  at.file = command.input;
   try {
-    if (!args.empty() && args[0] == "pack") {
-      fs::path depfile;
-      std::vector<std::string> operands;
-      for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--depfile" && i + 1 < args.size()) {
-          depfile = args[++i];
-        } else if (args[i] == "--help") {
-          return Usage(std::cout, 0);
-        } else {
-          operands.push_back(args[i]);
-        }
-      }
-      if (operands.size() == 2) return Pack(operands[0], operands[1], depfile);
-    } else if (!args.empty() && args[0] == "unpack" && args.size() == 3) {
-      return Unpack(args[1], args[2]);
-    } else if (!args.empty() && args[0] == "import") {
-      bool strict = false;
-      fs::path output;
-      std::vector<std::string> operands;
-      for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--strict") strict = true;
-        else if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
-        else operands.push_back(args[i]);
-      }
-      if (operands.size() == 1) return Import(operands[0], strict, output);
-    } else if (!args.empty() && args[0] == "export") {
-      ExportOptions options;
-      bool all = false;
-      fs::path output;
-      std::vector<std::string> operands;
-      for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--to" && i + 1 < args.size()) options.format = args[++i];
-        else if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
-        else if (args[i] == "--page") options.page = true;
-        else if (args[i] == "--crt") options.crt = true;
-        else if (args[i] == "--all") all = true;
-        else operands.push_back(args[i]);
-      }
-      const bool known = std::find(kFormats.begin(), kFormats.end(), options.format) != kFormats.end();
-      if (known && all && operands.size() == 1 && !output.empty()) return ExportAll(operands[0], options, output);
-      if (known && !all && operands.size() == 2) return Export(operands[0], operands[1], options, output);
-    } else if (!args.empty() && args[0] == "check") {
-      const bool quiet = args.size() == 3 && args[1] == "--quiet";
-      if (args.size() == 2 || quiet) return Check(args.back(), quiet);
-    }
-  } catch (const kelmar::SourceError& error) {
-    std::cerr << error.what() << "\n";  // file:line:column first, where editors look for it
-    return 1;
-  } catch (const std::exception& error) {
-    std::cerr << "kelmar-mag: " << error.what() << "\n";
+    return Run(command, at);
+  } catch (const std::exception& problem) {
+    std::cerr << ProblemMessage(problem, at) << "\n";
     return 1;
   }
-  return Usage(std::cerr, 2);
 }

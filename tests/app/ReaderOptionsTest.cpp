@@ -266,5 +266,31 @@ TEST(ReaderSound, TuneThreePlaysTuneThreeAndMuteOpensNoDevice) {
   EXPECT_FALSE(fs::exists(muted)) << "--mute opened the audio device";
 }
 
+// A usage error ends with status 64 (EX_USAGE) and the reason before the
+// terminal or any file is touched.
+TEST(ReaderWithAMagazineNamed, AUsageErrorEndsWithStatus64BeforeAnythingIsTouched) {
+  const struct {
+    std::vector<std::string> options;
+    std::string reason;
+  } cases[] = {
+      {{"--frobnicate"}, "kelmar: unknown option '--frobnicate'"},
+      {{"--tune", "9"}, "kelmar: --tune takes a number from 1 to 5, not '9'"},
+  };
+  for (const auto& c : cases) {
+    Surroundings where;
+    std::vector<std::string> argv = {kReader};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back((where.mags / "issue8.dat").string());
+    PtySession session(argv, where.Options());
+    const testing::PtyExit exit = session.WaitForExit();
+    session.Drain();
+    EXPECT_TRUE(exit.exited) << c.reason;
+    EXPECT_EQ(exit.status, 64) << c.reason;
+    EXPECT_TRUE(session.Output().starts_with(c.reason + "\r\nusage: kelmar ")) << session.Output();
+    EXPECT_EQ(Names(where.runtime), std::vector<std::string>{}) << c.reason;
+    EXPECT_EQ(Names(where.work), std::vector<std::string>{}) << c.reason;
+  }
+}
+
 }  // namespace
 }  // namespace kelmar

@@ -244,6 +244,11 @@ TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFau
                          ": byte 4: \"\\x1B[2J\" is not taken: only colours, cursor moves within the line, and save "
                          "and restore\n");
   EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
+  // A cell the source cannot hold: the art's row and column.
+  Write(dir_ / "art.ans", "a@Xb\r\n");
+  EXPECT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 1);
+  EXPECT_TRUE(stderr_.starts_with("kelmar-mag: " + (dir_ / "art.ans").string() + ": row 1, column 2: ")) << stderr_;
+  EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
   Write(dir_ / "art.ans", "\x1B[1;31mred\x1B[0m\r\n");
   ASSERT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 0) << stderr_;
   EXPECT_EQ(Read(dir_ / "art.txt"), "@X0Cred\n");
@@ -253,8 +258,9 @@ TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFau
 TEST_F(MagtoolCommand, HelpAndUsage) {
   EXPECT_EQ(Run("--help"), 0);
   EXPECT_NE(stdout_.find("kelmar-mag pack"), std::string::npos);
-  EXPECT_EQ(Run("pack only-one"), 2);
-  EXPECT_NE(stderr_.find("Usage:"), std::string::npos);
+  // A usage error: what was wrong, then the forms of the commands (EX_USAGE).
+  EXPECT_EQ(Run("pack only-one"), 64);
+  EXPECT_TRUE(stderr_.starts_with("kelmar-mag: pack needs OUT.dat\nUsage:")) << stderr_;
   EXPECT_EQ(Run("unpack " + (dir_ / "missing.dat").string() + " " + dir_.string()), 1);
   EXPECT_NE(stderr_.find("cannot read"), std::string::npos);
 }

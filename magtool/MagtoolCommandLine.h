@@ -1,0 +1,36 @@
+#pragma once
+// What kelmar-mag's command line asks for: one command with its files and
+// options, the help, or a usage error saying what was wrong, all found
+// before any file is touched. A word that is no option of its command is
+// one of its files, whatever it starts with: "-" names standard output
+// where an output may be, and "--" is a name like any other.
+#include <string>
+#include <vector>
+
+#include "magtool/ExportFormats.h"
+
+namespace kelmar {
+
+struct MagtoolCommandLine {
+  enum class Action { kHelp, kPack, kUnpack, kCheck, kImport, kExport, kExportAll, kUsageError };
+  Action action = Action::kUsageError;
+  std::string input;    // MANIFEST, IN.dat, FILE, ART or MAGAZINE
+  std::string output;   // OUT.dat or DIR, or what -o names: "" without it, "-" for standard output
+  std::string depfile;  // pack --depfile FILE; "" for none
+  std::string marker;   // export: the section's marker
+  const ExportFormat* format = nullptr;  // export --to
+  bool quiet = false;   // check: no findings written
+  bool strict = false;  // import: a bright background refused
+  bool page = false;    // export: the pager's first page
+  bool crt = false;     // export: the 4:3 shape
+  std::string error;    // for kUsageError: what was wrong
+};
+
+MagtoolCommandLine ParseMagtoolCommandLine(const std::vector<std::string>& arguments);
+
+// The forms of the commands, as a usage error shows them.
+std::string MagtoolUsage();
+// The forms and what each command does, for --help.
+std::string MagtoolHelpText();
+
+}  // namespace kelmar

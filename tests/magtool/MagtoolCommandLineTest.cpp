@@ -1,0 +1,125 @@
+#include "magtool/MagtoolCommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kelmar {
+namespace {
+
+// A parse as one line: the command and every field it set, or the error.
+std::string Described(const MagtoolCommandLine& line) {
+  using Action = MagtoolCommandLine::Action;
+  if (line.action == Action::kUsageError) return "error: " + line.error;
+  const char* const names[] = {"help", "pack", "unpack", "check", "import", "export", "export-all"};
+  std::string text = names[static_cast<int>(line.action)];
+  const auto add = [&](const char* name, const std::string& value) {
+    if (!value.empty()) text += std::string(" ") + name + "=" + value;
+  };
+  add("in", line.input);
+  add("out", line.output);
+  add("depfile", line.depfile);
+  add("marker", line.marker);
+  if (line.format) add("to", std::string(line.format->name));
+  for (const auto& [set, name] : {std::pair{line.quiet, " quiet"}, {line.strict, " strict"}, {line.page, " page"},
+                                  {line.crt, " crt"}}) {
+    if (set) text += name;
+  }
+  if (!line.error.empty()) text += " and an error: " + line.error;
+  return text;
+}
+
+TEST(MagtoolCommandLine, TakesEachCommandWithItsOptionsAndRefusesTheRestSayingWhy) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string parsed;
+  } cases[] = {
+      {{}, "error: a command is needed: pack, unpack, check, import or export"},
+      {{"--help"}, "help"},
+      {{"-h", "pack"}, "help"},
+      {{"frob"}, "error: no command \"frob\": pack, unpack, check, import or export"},
+      {{"-"}, "error: no command \"-\": pack, unpack, check, import or export"},
+      // An argument's bytes are quoted, never passed to the terminal raw.
+      {{"\x1B]0;x\x07"}, "error: no command \"\\x1B]0;x\\x07\": pack, unpack, check, import or export"},
+
+      {{"pack", "m.list", "o.dat"}, "pack in=m.list out=o.dat"},
+      {{"pack", "--depfile", "o.d", "m.list", "o.dat"}, "pack in=m.list out=o.dat depfile=o.d"},
+      {{"pack", "m.list", "o.dat", "--depfile", "o.d"}, "pack in=m.list out=o.dat depfile=o.d"},
+      {{"pack", "m.list", "--help"}, "help"},
+      {{"pack"}, "error: pack needs MANIFEST and OUT.dat"},
+      {{"pack", "m.list"}, "error: pack needs OUT.dat"},
+      {{"pack", "m.list", "o.dat", "x"}, "error: pack takes MANIFEST and OUT.dat, not also \"x\""},
+      {{"pack", "m.list", "--depfile"}, "error: --depfile needs a FILE"},
+      {{"pack", "--frob", "m.list", "o.dat"}, "error: pack has no option \"--frob\""},
+      // A word that is no option is a file while the count fits: "-",
+      // "--" and anything else that starts with "-".
+      {{"pack", "--frob", "o.dat"}, "pack in=--frob out=o.dat"},
+      {{"pack", "-", "o.dat"}, "pack in=- out=o.dat"},
+      {{"pack", "--", "m.list", "o.dat"}, "error: pack has no option \"--\""},
+
+      {{"unpack", "in.dat", "dir"}, "unpack in=in.dat out=dir"},
+      {{"unpack", "in.dat"}, "error: unpack needs DIR"},
+      {{"unpack", "in.dat", "dir", "x"}, "error: unpack takes IN.dat and DIR, not also \"x\""},
+      {{"unpack", "--help", "dir"}, "unpack in=--help out=dir"},
+      {{"unpack", "--", "-"}, "unpack in=-- out=-"},
+
+      {{"check", "k.dat"}, "check in=k.dat"},
+      {{"check", "--quiet", "sections.list"}, "check in=sections.list quiet"},
+      {{"check", "k.dat", "--quiet"}, "error: check takes --quiet before FILE"},
+      {{"check", "--quiet"}, "check in=--quiet"},
+      {{"check"}, "error: check needs FILE"},
+      {{"check", "a.dat", "b.dat"}, "error: check takes FILE, not also \"b.dat\""},
+      {{"check", "--frob", "k.dat"}, "error: check has no option \"--frob\""},
+
+      {{"import", "art.ans"}, "import in=art.ans"},
+      {{"import", "--strict", "art.pcb", "-o", "art.txt"}, "import in=art.pcb out=art.txt strict"},
+      {{"import", "-o", "-", "art.ans"}, "import in=art.ans out=-"},
+      {{"import", "art.ans", "-o"}, "error: -o needs a SOURCE.txt, or - for standard output"},
+      {{"import", "-o", "art.txt"}, "error: import needs ART"},
+      {{"import", "a.ans", "b.ans"}, "error: import takes ART, not also \"b.ans\""},
+      {{"import", "--strcit", "art.ans"}, "error: import has no option \"--strcit\""},
+
+      {{"export", "k.dat", "=Cover=", "--to", "ans"}, "export in=k.dat marker==Cover= to=ans"},
+      {{"export", "--to", "png", "--page", "--crt", "-o", "c.png", "k.dat", "=Cover="},
+       "export in=k.dat out=c.png marker==Cover= to=png page crt"},
+      {{"export", "k.dat", "=A=", "--to", "html", "--to", "bin"}, "export in=k.dat marker==A= to=bin"},
+      {{"export", "k.dat", "--all", "--to", "utf8", "-o", "out"}, "export-all in=k.dat out=out to=utf8"},
+      {{"export", "k.dat", "=Cover="}, "error: export needs --to FORMAT: ans, pcb, utf8, html, png or bin"},
+      {{"export", "k.dat", "=Cover=", "--to"}, "error: --to needs a FORMAT: ans, pcb, utf8, html, png or bin"},
+      {{"export", "k.dat", "=Cover=", "--to", "txt"}, "error: --to takes ans, pcb, utf8, html, png or bin, not \"txt\""},
+      {{"export", "k.dat", "--to", "ans"}, "error: export needs MARKER"},
+      {{"export", "k.dat", "=A=", "=B=", "--to", "ans"}, "error: export takes MAGAZINE and MARKER, not also \"=B=\""},
+      {{"export", "k.dat", "=A=", "--to", "ans", "-o"}, "error: -o needs a FILE, or with --all a DIR"},
+      {{"export", "k.dat", "=A=", "--to", "ans", "--frob"}, "error: export has no option \"--frob\""},
+      {{"export", "k.dat", "--all", "--to", "ans"}, "error: export --all needs -o DIR"},
+      {{"export", "k.dat", "--all", "--to", "ans", "-o", ""}, "error: export --all needs -o DIR"},
+      {{"export", "k.dat", "=A=", "--all", "--to", "ans", "-o", "out"},
+       "error: export --all takes MAGAZINE, not also \"=A=\""},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " '" + argument + "'";
+    EXPECT_EQ(Described(ParseMagtoolCommandLine(c.arguments)), c.parsed) << shown;
+  }
+}
+
+TEST(MagtoolCommandLine, TakesEveryExportFormatByNameAndTheHelpListsIt) {
+  for (const ExportFormat& format : ExportFormats()) {
+    const std::string name(format.name);
+    const MagtoolCommandLine line = ParseMagtoolCommandLine({"export", "k.dat", "=A=", "--to", name});
+    EXPECT_EQ(line.format, &format) << name;
+    EXPECT_EQ(FindExportFormat(name), &format) << name;
+    EXPECT_NE(MagtoolHelpText().find("          " + name + " "), std::string::npos) << name;
+  }
+  EXPECT_EQ(FindExportFormat("utf8")->extension, "txt");
+  EXPECT_EQ(FindExportFormat("txt"), nullptr);
+  EXPECT_TRUE(MagtoolHelpText().starts_with(MagtoolUsage()));
+  for (const char* word : {"--depfile", "--quiet", "--strict", "--to", "--page", "--crt", "--all", "-o", "-h | --help",
+                           "64 for a usage error"}) {
+    EXPECT_NE(MagtoolHelpText().find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
+}  // namespace kelmar
