@@ -193,13 +193,14 @@ TEST(ReaderInAnEightyByTwentyFourTerminal, ShowsRowsOneToTwentyFourAndFollowsARe
   EXPECT_EQ(TopRows(session), cover);
   EXPECT_FALSE(session.Screen().CursorVisible()) << "the cursor on row 25 shows";
   // Taller: row 25 comes into view; shorter again: it goes.
+  // Each repaint is waited for, so that a busy machine is not taken for a wrong screen.
   session.Resize(25, 80);
-  session.Drain(300);
+  session.WaitUntil([&] { return session.Screen().CursorVisible() && TopRows(session) == cover; });
   EXPECT_EQ(TopRows(session), cover);
   EXPECT_TRUE(session.Screen().CursorVisible());
   EXPECT_EQ(session.Screen().CursorRow(), 25);
   session.Resize(24, 80);
-  session.Drain(300);
+  session.WaitUntil([&] { return !session.Screen().CursorVisible() && TopRows(session) == cover; });
   EXPECT_EQ(TopRows(session), cover);
   EXPECT_FALSE(session.Screen().CursorVisible());
   session.Send("\r");
