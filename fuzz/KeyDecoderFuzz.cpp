@@ -6,9 +6,10 @@
 // the first k bytes stands when more bytes arrive (a terminal's read may end
 // anywhere), except past the longest sequence the decoder waits for.
 //
-// Through the key input: the same bytes fed in pieces (cut where a hash of
-// the input says) give the same keys as fed at once. A control string is
-// skipped to its end however long it is.
+// Through the key input, replies first and then keys: the same bytes fed
+// in pieces (cut where a hash of the input says) give the same keys and
+// replies as fed at once. A control string is skipped to its end however
+// long it is.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,21 +30,38 @@ using Kind = DecodedInput::Kind;
 
 bool Same(const DecodedInput& a, const DecodedInput& b) {
   if (a.kind != b.kind || a.length != b.length) return false;
-  if (a.kind == Kind::kKey) return a.key == b.key;
-  if (a.kind == Kind::kReply) {
-    return a.reply.kind == b.reply.kind && a.reply.mode == b.reply.mode && a.reply.value == b.reply.value;
-  }
-  return true;
+  return a.kind != Kind::kKey || a.key == b.key;
+}
+
+bool Same(const TerminalInput& a, const TerminalInput& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == TerminalInput::Kind::kKey) return a.key == b.key;
+  if (a.kind != TerminalInput::Kind::kReply) return true;
+  const TerminalReply &x = a.reply, &y = b.reply;
+  return x.kind == y.kind && x.mode == y.mode && x.value == y.value && x.row == y.row && x.column == y.column &&
+         x.palette.index == y.palette.index && x.palette.colour == y.palette.colour;
 }
 
 std::string Describe(const DecodedInput& d) {
-  static const char* const kKinds[] = {"need more", "key", "break", "reply", "not a key", "string open"};
+  static const char* const kKinds[] = {"need more", "key", "break", "not a key", "string open"};
   std::string text = kKinds[static_cast<int>(d.kind)];
   text += " length " + std::to_string(d.length);
   if (d.kind == Kind::kKey) {
     text += " key " + std::to_string(d.key.character) + "/" + std::to_string(d.key.scan);
   }
   return text;
+}
+
+std::string Describe(const TerminalInput& d) {
+  switch (d.kind) {
+    case TerminalInput::Kind::kKey:
+      return "key " + std::to_string(d.key.character) + "/" + std::to_string(d.key.scan);
+    case TerminalInput::Kind::kBreak:
+      return "break";
+    case TerminalInput::Kind::kReply:
+      break;
+  }
+  return "reply of kind " + std::to_string(static_cast<int>(d.reply.kind));
 }
 
 std::string Hex(Bytes bytes) {
@@ -91,15 +109,16 @@ void CheckPrefixes(Bytes rest) {
 
 // Everything the key input gives for the bytes, fed in the given pieces
 // within the escape wait, then settled.
-std::vector<DecodedInput> FeedInPieces(Bytes bytes, const std::vector<std::size_t>& cuts) {
+std::vector<TerminalInput> FeedInPieces(Bytes bytes, const std::vector<std::size_t>& cuts) {
   constexpr Milliseconds kWait = 25;
   KeyInput input(kWait);
-  std::vector<DecodedInput> out;
+  std::vector<TerminalInput> out;
   std::size_t from = 0;
   auto drain = [&](Milliseconds now) {
     while (auto next = input.Next(now)) {
-      Check(next->kind != Kind::kNeedMore && next->kind != Kind::kNotKey && next->kind != Kind::kStringOpen,
-            [&] { return "KeyInput gave " + Describe(*next); });
+      // An extended key carries its scan code.
+      Check(next->kind != TerminalInput::Kind::kKey || next->key.character != 0 || next->key.scan != 0,
+            [&] { return "KeyInput gave a key 0/0 for " + Hex(bytes); });
       out.push_back(*next);
     }
   };
@@ -154,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string_view(reinterpret_cast<const char*>(data), size));
   std::vector<std::size_t> cuts;
   for (std::size_t at = 1 + hash % 7; at < size; at += 1 + (hash >> (at % 32)) % 9) cuts.push_back(at);
-  const std::vector<DecodedInput> whole = FeedInPieces(bytes, {});
+  const std::vector<TerminalInput> whole = FeedInPieces(bytes, {});
   if (!ReachesLongestSequence(bytes)) {
-    const std::vector<DecodedInput> pieces = FeedInPieces(bytes, cuts);
+    const std::vector<TerminalInput> pieces = FeedInPieces(bytes, cuts);
     Check(pieces.size() == whole.size(), [&] {
       return "pieces gave " + std::to_string(pieces.size()) + " inputs, the whole " + std::to_string(whole.size()) +
              ": " + Hex(bytes);

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <optional>
-#include <string_view>
 
 #include "platform/BiosKeys.h"
 #include "platform/Cp437.h"
 #include "platform/Utf8Decoder.h"
+#include "platform/terminal/ControlString.h"
+#include "platform/terminal/CsiParameters.h"
 
 namespace kelmar {
 
@@ -99,18 +100,15 @@ auto Find(const Table& table, std::uint8_t final) -> const typename Table::value
 
 // ---- Results ------------------------------------------------------------
 
-DecodedInput NeedMore() { return {DecodedInput::Kind::kNeedMore, 0, {}, {}}; }
-DecodedInput NotKey(std::size_t length) { return {DecodedInput::Kind::kNotKey, length, {}, {}}; }
+DecodedInput NeedMore() { return {DecodedInput::Kind::kNeedMore, 0, {}}; }
+DecodedInput NotKey(std::size_t length) { return {DecodedInput::Kind::kNotKey, length, {}}; }
 DecodedInput Key(KeyStroke key, std::size_t length) {
-  return {DecodedInput::Kind::kKey, length, key, {}};
+  return {DecodedInput::Kind::kKey, length, key};
 }
 DecodedInput KeyOrNot(std::optional<KeyStroke> key, std::size_t length) {
   return key ? Key(*key, length) : NotKey(length);
 }
-DecodedInput Break(std::size_t length) { return {DecodedInput::Kind::kBreak, length, {}, {}}; }
-DecodedInput Reply(TerminalReply reply, std::size_t length) {
-  return {DecodedInput::Kind::kReply, length, {}, reply};
-}
+DecodedInput Break(std::size_t length) { return {DecodedInput::Kind::kBreak, length, {}}; }
 
 KeyModifiers WithAlt(KeyModifiers m, bool alt) {
   m.alt = m.alt || alt;
@@ -124,43 +122,6 @@ std::optional<KeyStroke> TextKey(char32_t c) {
   if (c < 0x80) return AsciiKeyStroke(static_cast<std::uint8_t>(c));
   if (auto byte = UnicodeToCp437(c)) return Plain(*byte);
   return std::nullopt;
-}
-
-// ---- CSI parameters -----------------------------------------------------
-
-// Parameters of a control sequence: up to four, each a group of up to
-// three colon-separated numbers (kitty puts alternate keys and the event
-// type there). Absent numbers read as the fallback.
-struct Parameters {
-  static constexpr int kGroups = 4, kNumbers = 3;
-  std::array<std::array<int, kNumbers>, kGroups> value{};
-  std::array<std::array<bool, kNumbers>, kGroups> present{};
-  int count = 0;
-
-  int Get(int group, int fallback, int number = 0) const {
-    return group < count && present[group][number] ? value[group][number] : fallback;
-  }
-};
-
-Parameters ParseParameters(Bytes text) {
-  Parameters p;
-  if (text.empty()) return p;
-  int group = 0, number = 0;
-  p.count = 1;
-  for (std::uint8_t b : text) {
-    if (b == ';') {
-      if (++group >= Parameters::kGroups) break;
-      p.count = group + 1;
-      number = 0;
-    } else if (b == ':') {
-      if (++number >= Parameters::kNumbers) break;
-    } else if (b >= '0' && b <= '9') {
-      int& v = p.value[group][number];
-      p.present[group][number] = true;
-      if (v < 10'000'000) v = v * 10 + (b - '0');
-    }
-  }
-  return p;
 }
 
 // ---- Key forms ----------------------------------------------------------
@@ -192,7 +153,7 @@ DecodedInput CodeKey(int code, KeyModifiers m, std::size_t length) {
   return KeyOrNot(AsciiKeyStroke(c), length);
 }
 
-DecodedInput TildeForm(const Parameters& p, std::uint8_t final, bool alt, std::size_t length) {
+DecodedInput TildeForm(const CsiParameters& p, std::uint8_t final, bool alt, std::size_t length) {
   const int number = p.Get(0, 0);
   KeyModifiers m = WithAlt(KeyModifiers::FromParameter(p.Get(1, 1)), alt);
   if (number == 27 && final == '~' && p.count >= 3) return CodeKey(p.Get(2, 0), m, length);
@@ -211,17 +172,10 @@ DecodedInput TildeForm(const Parameters& p, std::uint8_t final, bool alt, std::s
 // A complete "ESC [" sequence: bytes[0..length) with the given parts.
 DecodedInput CsiSequence(std::uint8_t leader, Bytes parameter_text, std::uint8_t intermediate,
                          std::uint8_t final, bool alt, std::size_t length) {
-  const Parameters p = ParseParameters(parameter_text);
-  if (leader == '?') {
-    if (final == 'y' && intermediate == '$') {
-      return Reply({TerminalReply::Kind::kModeReport, p.Get(0, 0), p.Get(1, 0)}, length);
-    }
-    if (final == 'c' && intermediate == 0) {
-      return Reply({TerminalReply::Kind::kPrimaryAttributes, 0, 0}, length);
-    }
-    return NotKey(length);
-  }
+  // A leader marks a terminal's report (the mouse, modes, attributes):
+  // no key has one.
   if (leader != 0) return NotKey(length);
+  const CsiParameters p = ParseCsiParameters(parameter_text);
   if (p.Get(1, 1, 1) == 3) return NotKey(length);  // a key release
   if (intermediate == '$' && final == 0) return TildeForm(p, '$', alt, length);
   if (intermediate != 0) return NotKey(length);
@@ -250,6 +204,10 @@ DecodedInput CsiSequence(std::uint8_t leader, Bytes parameter_text, std::uint8_t
   return NotKey(length);
 }
 
+// A private leader: the byte after "ESC [" that marks a report ("ESC [?",
+// "ESC [<" for the mouse).
+bool IsLeader(std::uint8_t b) { return b >= '<' && b <= '?'; }
+
 DecodedInput DecodeCsi(Bytes bytes, bool more, bool alt, std::size_t prefix) {
   // bytes starts with "ESC ["; prefix counts bytes before it (an Alt Esc).
   std::size_t i = 2;
@@ -260,7 +218,7 @@ DecodedInput DecodeCsi(Bytes bytes, bool more, bool alt, std::size_t prefix) {
     return Key(ExtendedKeyStroke(k->key, {false, alt, false}), prefix + 4);
   }
   std::uint8_t leader = 0;
-  if (i < bytes.size() && bytes[i] >= '<' && bytes[i] <= '?') leader = bytes[i++];
+  if (i < bytes.size() && IsLeader(bytes[i])) leader = bytes[i++];
   const std::size_t parameters_start = i;
   while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const Bytes parameter_text = bytes.subspan(parameters_start, i - parameters_start);
@@ -315,57 +273,16 @@ DecodedInput DecodeSs3(Bytes bytes, bool more, bool alt, std::size_t prefix) {
 
 // ---- Control strings ----------------------------------------------------
 
-constexpr std::uint8_t kBel = 0x07, kCan = 0x18, kSub = 0x1A;
-
-bool BeginsString(std::uint8_t second) {
-  return second == ']' || second == 'P' || second == '_' || second == '^';
-}
-
-// Where a control string whose content starts at bytes[from] ends.
-struct StringScan {
-  enum class End { kNone, kTerminated, kCancelled, kBrokenOff };
-  End end = End::kNone;
-  std::size_t content_end = 0;  // where its content ends
-  std::size_t length = 0;       // bytes that are its own: up to its end, or
-                                // all but a lone ESC at the end where none came
-};
-
-StringScan ScanString(Bytes bytes, std::size_t from) {
-  using End = StringScan::End;
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    const std::uint8_t b = bytes[i];
-    if (b == kBel) return {End::kTerminated, i, i + 1};
-    if (b == kCan || b == kSub) return {End::kCancelled, i, i + 1};
-    if (b != kEsc) continue;
-    if (i + 1 == bytes.size()) return {End::kNone, i, i};
-    if (bytes[i + 1] == '\\') return {End::kTerminated, i, i + 2};
-    return {End::kBrokenOff, i, i};
-  }
-  return {End::kNone, bytes.size(), bytes.size()};
-}
-
-// An operating system command held whole: a palette answer, or nothing
-// that matters to us.
-DecodedInput OscAnswer(Bytes bytes, std::size_t content_end, std::size_t length) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + 2, content_end - 2);
-  if (text.substr(0, 2) != "4;") return NotKey(length);
-  auto answer = ParsePaletteAnswer(text.substr(2));
-  if (!answer) return NotKey(length);
-  return Reply({TerminalReply::Kind::kPaletteColour, 0, 0, *answer}, length);
-}
-
-// bytes starts with the two bytes that begin a control string. One held
-// whole up to its end (at most kMaxEscapeSequence bytes) can be an answer;
-// a longer one never is, and is skipped however long it is.
+// bytes starts with the two bytes that begin a control string: no key
+// however long, skipped to its end. Its end is waited for up to
+// kMaxEscapeSequence bytes, as long as a reply in one may be (replies are
+// read before keys, and a key decision must not cut one short); a longer
+// one comes as kStringOpen.
 DecodedInput DecodeString(Bytes bytes, bool more) {
-  using End = StringScan::End;
-  const StringScan scan = ScanString(bytes, 2);
+  using End = ControlStringEnd::End;
+  const ControlStringEnd scan = FindControlStringEnd(bytes, 2);
   switch (scan.end) {
     case End::kTerminated:
-      if (bytes[1] == ']' && scan.length <= kMaxEscapeSequence) {
-        return OscAnswer(bytes, scan.content_end, scan.length);
-      }
-      return NotKey(scan.length);
     case End::kCancelled:
       return NotKey(scan.length);
     case End::kBrokenOff:
@@ -377,7 +294,7 @@ DecodedInput DecodeString(Bytes bytes, bool more) {
   }
   if (scan.length == 2) return more ? NeedMore() : KeyOrNot(AltKeyStroke(bytes[1]), 2);
   if (more && bytes.size() < kMaxEscapeSequence) return NeedMore();
-  return {DecodedInput::Kind::kStringOpen, scan.length, {}, {}};
+  return {DecodedInput::Kind::kStringOpen, scan.length, {}};
 }
 
 DecodedInput DecodeEscape(Bytes bytes, bool more) {
@@ -385,12 +302,17 @@ DecodedInput DecodeEscape(Bytes bytes, bool more) {
   const std::uint8_t second = bytes[1];
   if (second == '[') return DecodeCsi(bytes, more, false, 0);
   if (second == 'O') return DecodeSs3(bytes, more, false, 0);
-  if (BeginsString(second)) return DecodeString(bytes, more);
+  if (BeginsControlString(second)) return DecodeString(bytes, more);
   if (second == kEsc) {
-    // "ESC ESC [A": rxvt's Alt+Up. Two Escs alone are two Esc keys.
+    // "ESC ESC [A": rxvt's Alt+Up. Two Escs alone are two Esc keys, and an
+    // Esc before a report (a sequence with a leader) is a key of its own:
+    // the report comes by itself.
     if (bytes.size() == 2) return more ? NeedMore() : Key(*AsciiKeyStroke(kEsc), 1);
     const Bytes rest = bytes.subspan(1);
-    if (rest[1] == '[') return DecodeCsi(rest, more, true, 1);
+    if (rest[1] == '[') {
+      if (rest.size() > 2 && IsLeader(rest[2])) return Key(*AsciiKeyStroke(kEsc), 1);
+      return DecodeCsi(rest, more, true, 1);
+    }
     if (rest[1] == 'O') return DecodeSs3(rest, more, true, 1);
     return Key(*AsciiKeyStroke(kEsc), 1);
   }
@@ -402,11 +324,6 @@ DecodedInput DecodeEscape(Bytes bytes, bool more) {
 }
 
 }  // namespace
-
-StringRest DecodeStringRest(Bytes bytes) {
-  const StringScan scan = ScanString(bytes, 0);
-  return {scan.length, scan.end != StringScan::End::kNone};
-}
 
 DecodedInput DecodeInput(Bytes bytes, bool more_may_follow) {
   if (bytes.empty()) return NeedMore();

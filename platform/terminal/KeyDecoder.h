@@ -9,52 +9,40 @@
 // ("ESC [a", "ESC O a", "ESC [5^", "ESC [23$"), CSI u and xterm's
 // modifyOtherKeys ("ESC [99;5u", "ESC [27;5;99~"), Alt as an Esc prefix
 // ("ESC a", "ESC ESC [A"), plain bytes, and UTF-8 text, which is kept
-// where code page 437 has the character. Control strings (an operating
-// system command "ESC ]", a device control string "ESC P", an application
-// program command "ESC _", a privacy message "ESC ^") are answers, never
-// keys, however long: everything up to their end is theirs.
+// where code page 437 has the character.
+//
+// Everything else is no key and is skipped whole, so that none of its
+// bytes is taken for typing: the terminal's reports (any control sequence
+// with a leader such as "ESC [?") and control strings ("ESC ]", "ESC P",
+// "ESC _", "ESC ^"), which are answers, never keys, however long. Replies
+// the front end asked for are read before the decoder sees the bytes (see
+// TerminalReplies); the decoder skips the rest.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "platform/Keyboard.h"
-#include "platform/terminal/PaletteSequences.h"
 
 namespace kelmar {
-
-// An answer of the terminal to one of the front end's queries.
-struct TerminalReply {
-  enum class Kind {
-    kModeReport,          // DECRPM "ESC [?<mode>;<value>$y"
-    kPrimaryAttributes,   // DA1 "ESC [?...c"
-    kPaletteColour,       // OSC 4 "ESC ]4;<n>;rgb:.../.../... BEL" (or ST; tmux leaves out n)
-  };
-  Kind kind = Kind::kModeReport;
-  int mode = 0;
-  int value = 0;
-  PaletteAnswer palette{};
-};
 
 struct DecodedInput {
   enum class Kind {
     kNeedMore,  // the bytes so far begin a longer sequence; nothing consumed
     kKey,       // a keystroke
     kBreak,     // Ctrl+Break (Ctrl+Pause in the CSI u forms)
-    kReply,     // an answer to a query
-    kNotKey,    // bytes that make no key (unknown or malformed); skip them
+    kNotKey,    // bytes that make no key (unknown or malformed, or an
+                // answer); skip them
     kStringOpen,  // the start of a control string whose end has not come:
                   // skip it; the bytes after it are its own up to its end
-                  // (see DecodeStringRest)
+                  // (see FindControlStringEnd)
   };
   Kind kind = Kind::kNotKey;
   std::size_t length = 0;  // bytes consumed; at least 1 unless kNeedMore
   KeyStroke key{};
-  TerminalReply reply{};
 };
 
 // Longest escape sequence the decoder waits for whole; a longer key
-// sequence is dropped, a longer control string is no answer and is
-// skipped to its end.
+// sequence is dropped, a longer control string is skipped to its end.
 constexpr std::size_t kMaxEscapeSequence = 64;
 
 // Decodes the input at the front of bytes. With more_may_follow false (the
@@ -64,16 +52,5 @@ constexpr std::size_t kMaxEscapeSequence = 64;
 // longer key sequence is no key, a longer control string is kStringOpen.
 // kNeedMore comes only when more_may_follow is true or bytes is empty.
 DecodedInput DecodeInput(std::span<const std::uint8_t> bytes, bool more_may_follow);
-
-// Inside a control string whose start came as kStringOpen: how many bytes
-// at the front of bytes are still its own, and whether its end is among
-// them. BEL or ST ("ESC \\") end it, CAN or SUB cancel it, an ESC with any
-// other byte breaks it off (the ESC is not its own: it begins the next
-// input). A lone ESC at the end is kept back, as it may begin the ST.
-struct StringRest {
-  std::size_t length = 0;
-  bool ended = false;
-};
-StringRest DecodeStringRest(std::span<const std::uint8_t> bytes);
 
 }  // namespace kelmar

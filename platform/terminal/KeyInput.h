@@ -1,11 +1,13 @@
 #pragma once
-// The bytes read from the terminal on their way to keystrokes. Reads may
+// The bytes read from the terminal on their way to keystrokes and replies.
+// At each input the reply recognisers come first (a reply the front end
+// asked for), then the key decoder (a key, or bytes it skips). Reads may
 // end in the middle of a sequence; the rest comes with the next read. A
 // sequence that stays incomplete for the escape wait is settled as it is:
 // that is how a lone Esc key is told from the start of an arrow key.
 // A control string is skipped to its end however long it is and however
-// it comes; one short enough to be an answer is decoded as if it had come
-// at once.
+// it comes; one short enough to be a reply is recognised as if it had
+// come at once.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,7 +15,8 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/Keyboard.h"
+#include "platform/terminal/TerminalReplies.h"
 
 namespace kelmar {
 
@@ -27,6 +30,18 @@ Milliseconds EscapeWait(bool over_ssh);
 // settled as keys, the answer would be an Esc and its text typed.
 constexpr Milliseconds kAnswerEscapeWait = 500;
 
+// What the terminal sent.
+struct TerminalInput {
+  enum class Kind {
+    kKey,
+    kBreak,  // Ctrl+Break (Ctrl+Pause in the CSI u forms)
+    kReply,  // an answer to a query
+  };
+  Kind kind = Kind::kKey;
+  KeyStroke key{};
+  TerminalReply reply{};
+};
+
 class KeyInput {
  public:
   explicit KeyInput(Milliseconds escape_wait) : escape_wait_(escape_wait) {}
@@ -37,10 +52,10 @@ class KeyInput {
   // least kAnswerEscapeWait.
   void ExpectAnswers(bool expected) { answers_expected_ = expected; }
 
-  // The next complete input (keys, breaks, replies; bytes that make no key
-  // and control strings are skipped), or nothing while the rest is still
-  // incomplete and the escape wait has not passed since the last bytes came.
-  std::optional<DecodedInput> Next(Milliseconds now);
+  // The next complete input (bytes that make no key and control strings
+  // are skipped), or nothing while the rest is still incomplete and the
+  // escape wait has not passed since the last bytes came.
+  std::optional<TerminalInput> Next(Milliseconds now);
 
   // When the incomplete rest gets settled, if there is one. Inside a
   // control string nothing is settled: its end is waited for.
@@ -51,7 +66,7 @@ class KeyInput {
  private:
   Milliseconds Wait() const;
   // The end of the control string in which the input is.
-  std::optional<DecodedInput> EndString();
+  std::optional<TerminalInput> EndString();
 
   Milliseconds escape_wait_;
   bool answers_expected_ = false;
@@ -60,7 +75,7 @@ class KeyInput {
   Milliseconds last_append_ = 0;
   bool in_string_ = false;
   // The front of the control string in which the input is: up to one byte
-  // more than an answer can be long.
+  // more than a reply can be long.
   std::string string_front_;
 };
 

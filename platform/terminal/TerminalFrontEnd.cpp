@@ -296,9 +296,9 @@ void TerminalFrontEnd::ReadInput() {
   }
 }
 
-void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
+void TerminalFrontEnd::Handle(const TerminalInput& input, Keyboard* keyboard) {
   switch (input.kind) {
-    case DecodedInput::Kind::kKey:
+    case TerminalInput::Kind::kKey:
       if (!keyboard) return;  // typed while the program leaves
       if (input.key.character == kCtrlZ) {
         suspend_due_ = true;
@@ -306,22 +306,20 @@ void TerminalFrontEnd::Handle(const DecodedInput& input, Keyboard* keyboard) {
         if (!keyboard->Push(input.key)) Beep();
       }
       return;
-    case DecodedInput::Kind::kBreak:
+    case TerminalInput::Kind::kBreak:
       if (keyboard) keyboard->RaiseBreak();
       return;
-    case DecodedInput::Kind::kReply:
+    case TerminalInput::Kind::kReply:
       if (input.reply.kind == TerminalReply::Kind::kPrimaryAttributes) {
         awaiting_attributes_ = false;
         input_.ExpectAnswers(false);
       } else if (input.reply.kind == TerminalReply::Kind::kPaletteColour) {
         TakePaletteAnswer(input.reply.palette);
-      } else if (input.reply.mode == sequences::kSynchronizedUpdateMode && (input.reply.value == 1 || input.reply.value == 2)) {
+      } else if (input.reply.kind == TerminalReply::Kind::kModeReport &&
+                 input.reply.mode == sequences::kSynchronizedUpdateMode &&
+                 (input.reply.value == 1 || input.reply.value == 2)) {
         synchronized_ = true;
       }
-      return;
-    case DecodedInput::Kind::kNeedMore:
-    case DecodedInput::Kind::kNotKey:
-    case DecodedInput::Kind::kStringOpen:
       return;
   }
 }

@@ -63,7 +63,7 @@ class TerminalFrontEnd final : public FrontEnd {
   void Measure();
   // Sleeps to the deadline, waking only for signals.
   void SleepUntil(Milliseconds deadline);
-  void Handle(const DecodedInput& input, Keyboard* keyboard);
+  void Handle(const TerminalInput& input, Keyboard* keyboard);
   void ReadInput();
   void Pump();
   void WriteSome();

@@ -7,25 +7,14 @@
 #include <vector>
 
 #include "platform/terminal/KeyInput.h"
+#include "tests/terminal/InputBytes.h"
 
 namespace kelmar {
 namespace {
 
 using Kind = DecodedInput::Kind;
-
-std::span<const std::uint8_t> AsBytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) {
-    std::snprintf(b, sizeof b, c >= 0x21 && c < 0x7F ? "%c" : "<%02X>", c);
-    out += b;
-  }
-  return out;
-}
+using testing::AsBytes;
+using testing::Hex;
 
 struct KeyCase {
   const char* family;
@@ -55,6 +44,7 @@ const std::vector<KeyCase>& KeyTable() {
       {"xterm", "\x1b[20~", X(0x43)},    {"xterm", "\x1b[21~", X(0x44)},
       {"xterm", "\x1b[23~", X(0x85)},    {"xterm", "\x1b[24~", X(0x86)},
       {"xterm", "\x1b[1;2P", X(0x54)},   {"xterm", "\x1b[1;5P", X(0x5E)},
+      {"xterm", "\x1b[1;2R", X(0x56)},   {"xterm", "\x1b[1;5R", X(0x60)},  // not cursor positions
       {"xterm", "\x1b[1;3P", X(0x68)},   {"xterm", "\x1b[1;2S", X(0x57)},
       {"xterm", "\x1b[15;2~", X(0x58)},  {"xterm", "\x1b[21;2~", X(0x5D)},
       {"xterm", "\x1b[21;5~", X(0x67)},  {"xterm", "\x1b[21;3~", X(0x71)},
@@ -130,7 +120,7 @@ TEST(KeyDecoder, EveryKeySplitAcrossTwoReadsDecodesTheSame) {
   }
 }
 
-TEST(KeyDecoder, BreaksRepliesAndBytesThatMakeNoKey) {
+TEST(KeyDecoder, BreaksAndBytesThatMakeNoKey) {
   struct Case {
     std::string bytes;
     Kind kind;
@@ -139,8 +129,6 @@ TEST(KeyDecoder, BreaksRepliesAndBytesThatMakeNoKey) {
       {"\x1b[57362;5u", Kind::kBreak, 0},   // Ctrl+Pause, kitty
       {"\x1b[27;5;57362~", Kind::kBreak, 0},  // Ctrl+Pause, modifyOtherKeys form
       {"\x1b[57362u", Kind::kNotKey, 8},     // Pause alone
-      {"\x1b[?2026;2$y", Kind::kReply, 11},
-      {"\x1b[?62;22c", Kind::kReply, 9},
       {"\x1b[?1u", Kind::kNotKey, 5},        // kitty's flags report
       {"\x1b[97;1:3u", Kind::kNotKey, 0},   // a key release
       {"\x1b[<0;3;4M", Kind::kNotKey, 0},   // mouse
@@ -171,12 +159,6 @@ TEST(KeyDecoder, BreaksRepliesAndBytesThatMakeNoKey) {
     EXPECT_EQ(d.kind, c.kind) << Hex(c.bytes);
     EXPECT_EQ(d.length, c.length ? c.length : c.bytes.size()) << Hex(c.bytes);
   }
-  const DecodedInput mode = DecodeInput(AsBytes("\x1b[?2026;2$y"), true);
-  EXPECT_EQ(mode.reply.kind, TerminalReply::Kind::kModeReport);
-  EXPECT_EQ(mode.reply.mode, 2026);
-  EXPECT_EQ(mode.reply.value, 2);
-  EXPECT_EQ(DecodeInput(AsBytes("\x1b[?62c"), true).reply.kind,
-            TerminalReply::Kind::kPrimaryAttributes);
 }
 
 TEST(KeyDecoder, IncompleteSequencesSettleWhenTheTerminalIsQuiet) {
@@ -208,86 +190,6 @@ TEST(KeyDecoder, IncompleteSequencesSettleWhenTheTerminalIsQuiet) {
       EXPECT_EQ(d.key, c.key) << Hex(c.bytes);
     }
   }
-}
-
-TEST(KeyDecoder, LoneEscIsDecidedAfterTheEscapeWait) {
-  KeyInput input(EscapeWait(false));
-  input.Append(AsBytes("x\x1b"), 100);
-  EXPECT_EQ(input.Next(100)->key, K('x', 0x2D));
-  EXPECT_FALSE(input.Next(124));
-  EXPECT_EQ(input.SettleTime(), 125);
-  auto esc = input.Next(125);
-  ASSERT_TRUE(esc);
-  EXPECT_EQ(esc->key, K(0x1B, 0x01));
-  EXPECT_TRUE(input.Empty());
-  EXPECT_FALSE(input.SettleTime());
-  EXPECT_GT(EscapeWait(true), EscapeWait(false));
-  // While answers are on their way, an Esc waits longer.
-  input.ExpectAnswers(true);
-  input.Append(AsBytes("\x1b"), 200);
-  EXPECT_EQ(input.SettleTime(), 200 + kAnswerEscapeWait);
-  EXPECT_GT(kAnswerEscapeWait, EscapeWait(true));
-}
-
-// What the key input gives for bytes that come in pieces, at times: keys
-// as their characters (<scan> for extended keys), palette answers as
-// <4;n>.
-struct Piece {
-  std::string bytes;
-  Milliseconds at;
-};
-
-std::string Inputs(const std::vector<Piece>& pieces, bool answers_expected) {
-  KeyInput input(EscapeWait(false));
-  input.ExpectAnswers(answers_expected);
-  std::string out;
-  auto drain = [&](Milliseconds now) {
-    while (auto next = input.Next(now)) {
-      char text[16];
-      if (next->kind == Kind::kReply) {
-        std::snprintf(text, sizeof text, "<4;%d>", next->reply.palette.index);
-      } else if (next->key.character == 0) {
-        std::snprintf(text, sizeof text, "<%02X>", next->key.scan);
-      } else {
-        std::snprintf(text, sizeof text, "%c", next->key.character);
-      }
-      out += text;
-    }
-  };
-  for (const Piece& piece : pieces) {
-    input.Append(AsBytes(piece.bytes), piece.at);
-    drain(piece.at);
-  }
-  drain(pieces.back().at + 10'000);
-  return out;
-}
-
-TEST(KeyInput, ControlStringsAreSkippedToTheirEndHoweverLongAndHoweverTheyCome) {
-  const std::string long_osc = "\x1b]0;" + std::string(70, 'q');
-  std::vector<Piece> megabyte = {{"\x1b]0;", 0}};
-  for (int i = 0; i < 256; ++i) megabyte.push_back({std::string(4096, "qx"[i % 2]), i});
-  megabyte.push_back({"\ak", 300});
-  struct Case {
-    const char* name;
-    std::vector<Piece> pieces;
-    bool answers_expected;
-    std::string inputs;
-  } cases[] = {
-      {"over 64 bytes in two reads", {{long_osc.substr(0, 40), 0}, {long_osc.substr(40) + "x\ak", 10}}, false, "k"},
-      {"over 64 bytes, a pause between", {{long_osc, 0}, {"qqq\ak", 1000}}, false, "k"},
-      {"1 MB in reads of 4 KB", megabyte, false, "k"},
-      {"a DCS, an APC, a PM", {{"\x1bP" + std::string(80, 'q'), 0}, {"\x1b\\\x1b_q\x1b\\\x1b^q\ak", 1}}, false, "k"},
-      {"ST cut by a pause", {{long_osc + "\x1b", 0}, {"\\k", 1000}}, false, "k"},
-      {"cancelled by CAN", {{long_osc, 0}, {"\x18k", 10}}, false, "k"},
-      {"broken off by an arrow key", {{long_osc, 0}, {"\x1b[Ak", 10}}, false, "<48>k"},
-      {"an answer cut by a pause after its ESC", {{"\x1b", 0}, {"]4;1;rgb:1/2/3\ak", 300}}, true, "<4;1>k"},
-      {"an answer cut in its middle by a long pause", {{"\x1b]4;2;rgb:1/", 0}, {"2/3\x1b\\k", 2000}}, true,
-       "<4;2>k"},
-      {"an answer cut by a long pause before ST", {{"\x1b]4;3;rgb:1/2/3\x1b", 0}, {"\\k", 2000}}, false,
-       "<4;3>k"},
-      {"a lone Esc while answers are expected", {{"\x1b", 0}}, true, "\x1b"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Inputs(c.pieces, c.answers_expected), c.inputs) << c.name;
 }
 
 TEST(KeyDecoder, ArbitraryBytesNeverHangOrOverrun) {

@@ -11,6 +11,7 @@
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/PaletteQuery.h"
 #include "platform/terminal/PaletteSequences.h"
+#include "platform/terminal/TerminalReplies.h"
 #include "tests/terminal/Fixture.h"
 #include "tests/terminal/ShownOnScreen.h"
 #include "tests/terminal/VtermScreen.h"
@@ -49,14 +50,15 @@ TEST(PaletteSequences, SetTheChangedEntriesOneColourToASequenceInEachDialect) {
   EXPECT_EQ(PaletteQueries().substr(0, 16), "\x1b]4;0;?\a\x1b]4;1;?\a");
 }
 
-// Each answer through the decoder, then what the restore sends for its
-// entry: the answer's own text, or a reset where it cannot be repeated.
-TEST(PaletteAnswers, DecodeAsRepliesAndGoBackInTheFormTheyCame) {
+// Each answer through the reply recognisers, then what the restore sends
+// for its entry: the answer's own text, or a reset where it cannot be
+// repeated. What is no answer the key decoder skips, whole.
+TEST(PaletteAnswers, AreRecognisedAsRepliesAndGoBackInTheFormTheyCame) {
   using Value = std::array<std::uint16_t, 3>;
   struct Case {
     std::string bytes;
     bool reply;
-    std::size_t length;
+    std::size_t length;  // of the reply, or of the bytes skipped
     int index;           // -1: none given, entry 0 by the order of the queries
     std::string restore;  // for the entry
     Value value;
@@ -86,10 +88,15 @@ TEST(PaletteAnswers, DecodeAsRepliesAndGoBackInTheFormTheyCame) {
   };
   for (const Case& c : cases) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
-    const DecodedInput input = DecodeInput({data, c.bytes.size()}, true);
-    EXPECT_EQ(input.kind == DecodedInput::Kind::kReply, c.reply) << c.bytes.substr(1);
+    const RecognisedReply input = RecogniseReply({data, c.bytes.size()});
+    EXPECT_EQ(input.kind == RecognisedReply::Kind::kReply, c.reply) << c.bytes.substr(1);
+    if (!c.reply) {
+      const DecodedInput skipped = DecodeInput({data, c.bytes.size()}, true);
+      EXPECT_EQ(skipped.kind, DecodedInput::Kind::kNotKey) << c.bytes.substr(1);
+      EXPECT_EQ(skipped.length, c.length) << c.bytes.substr(1);
+      continue;
+    }
     EXPECT_EQ(input.length, c.length) << c.bytes.substr(1);
-    if (!c.reply) continue;
     EXPECT_EQ(input.reply.kind, TerminalReply::Kind::kPaletteColour);
     EXPECT_EQ(input.reply.palette.index, c.index) << c.bytes.substr(1);
     EXPECT_EQ(input.reply.palette.colour.value, c.value) << c.bytes.substr(1);
@@ -102,6 +109,7 @@ TEST(PaletteAnswers, DecodeAsRepliesAndGoBackInTheFormTheyCame) {
   // lone "ESC ]" is Alt+].
   const std::string part = "\x1b]4;1;rgb:12";
   const auto* data = reinterpret_cast<const std::uint8_t*>(part.data());
+  EXPECT_EQ(RecogniseReply({data, part.size()}).kind, RecognisedReply::Kind::kNeedMore);
   EXPECT_EQ(DecodeInput({data, part.size()}, true).kind, DecodedInput::Kind::kNeedMore);
   EXPECT_EQ(DecodeInput({data, part.size()}, false).kind, DecodedInput::Kind::kStringOpen);
   const DecodedInput alt = DecodeInput({data, 2}, false);
