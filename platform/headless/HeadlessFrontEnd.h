@@ -17,6 +17,10 @@ namespace kelmar {
 struct ScriptStep {
   enum class Kind { kKey, kBreak } kind = Kind::kKey;
   KeyStroke key{};
+  // What a break stands for: the break key, or an end from outside that
+  // raises the break as the real front ends do (a signal, the window
+  // closed, the terminal or the display lost).
+  RunEnd end = RunEnd::kBreakKey;
   // Time the person takes before this step, counted from the previous one.
   Milliseconds pause = 0;
   // True: the step waits until the reader waits for a key (it cannot be
@@ -32,6 +36,7 @@ struct ScriptStep {
 ScriptStep Key(std::uint8_t character);
 ScriptStep ExtendedKey(std::uint8_t scan_code);
 ScriptStep Break();
+ScriptStep EndBy(RunEnd end);
 
 // Thrown when the reader waits for a key and the script has none left.
 class ScriptExhausted : public std::runtime_error {
@@ -48,6 +53,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   void WaitForInput(Keyboard& keyboard, Milliseconds deadline) override;
   void Beep() override { ++beeps_; }
   const Clock& GetClock() const override { return clock_; }
+  RunEnd Ended() const override { return ended_; }
 
   void Append(ScriptStep step) { script_.push_back(step); }
 
@@ -67,6 +73,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   std::vector<TextScreen> frames_;
   std::vector<std::size_t> frames_before_step_;
   int beeps_ = 0;
+  RunEnd ended_ = RunEnd::kNone;
 };
 
 }  // namespace kelmar
