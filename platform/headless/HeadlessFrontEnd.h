@@ -2,7 +2,9 @@
 // The front end for tests: keys come from a script, time from a virtual
 // clock, and every presented frame is recorded, so a test can ask what a
 // person would have seen at any moment of a run: a TextScreen, the same
-// snapshot the window and the page draw from.
+// snapshot the window and the page draw from. A break in the script may
+// stand for an end from outside (EndBy), reported as the real front ends
+// report it.
 #include <array>
 #include <cstddef>
 #include <functional>
