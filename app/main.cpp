@@ -12,8 +12,6 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "process/PrivateDirectory.h"
-#include "process/RestoreRegistry.h"
-#include "process/ScratchFile.h"
 #include "platform/sound/SoundMusicPlayer.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
@@ -67,10 +65,9 @@ std::string MagazineFile(const std::string& given) {
     if (!directory) {
       kelmar::EndProgram(1, "", "cannot make a private directory: " + reason);
     }
-    kelmar::NoteScratchDirectory(directory->c_str());
-    kelmar::AddRestoreStep([] { kelmar::RemoveScratchFile(); });
     settings.magazine = MagazineFile(*run.magazine);
     settings.section_file = *directory + "/" + kelmar::kSectionFileName;
+    settings.own_directory = *directory;
   }
   const bool mute = run.mute;
   kelmar::RunReader(machine, [mute]() -> std::unique_ptr<kelmar::MusicPlayer> {

@@ -25,6 +25,8 @@ class Machine {
   TimeOfDay LocalTime() const { return front_end_.GetClock().LocalTime(); }
   void Beep() { front_end_.Beep(); }
   void Present() { front_end_.Present(video, dac); }
+  // What the front end saw end the run (see RunEnd).
+  RunEnd Ended() const { return front_end_.Ended(); }
 
   // Waits for a keystroke or a break, presenting the screen first.
   void WaitForKey();

@@ -27,12 +27,13 @@ std::vector<int> SentSignals() {
 }
 
 volatile sig_atomic_t installed = 0;
+volatile sig_atomic_t removes_scratch_file = 0;
 FatalRestore fatal_restore = nullptr;
 struct sigaction previous[NSIG];
 bool caught[NSIG];
 
 void OnFatalSignal(int signal_number) {
-  RemoveScratchFile();
+  if (removes_scratch_file) RemoveScratchFile();
   if (FatalRestore restore = fatal_restore) {
     fatal_restore = nullptr;  // once, even if the restore itself faults
     restore();
@@ -75,5 +76,7 @@ void UninstallFatalSignals() {
     caught[s] = false;
   }
 }
+
+void SetFatalEndRemovesScratchFile(bool remove) { removes_scratch_file = remove ? 1 : 0; }
 
 }  // namespace kelmar

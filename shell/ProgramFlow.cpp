@@ -14,6 +14,7 @@
 #include "process/ScratchFile.h"
 #include "screens/Console.h"
 #include "shell/ArticleMenu.h"
+#include "shell/EndOfRun.h"
 #include "shell/MagazineContents.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ReaderScreens.h"
@@ -63,6 +64,8 @@ int ChooseSong(const TimeOfDay& time) {
 
 void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const ReaderSettings& settings,
                const ReaderWatch& watch) {
+  if (settings.own_directory) NoteScratchDirectory(settings.own_directory->c_str());
+  ArrangeEndOfRun(machine, settings.own_directory.has_value());
   ReaderState reader(machine, settings.magazine, settings.section_file);
   reader.pager_watch = watch.pager;
   if (watch.started) watch.started(reader);

@@ -38,6 +38,9 @@ struct ReaderSettings {
   std::string section_file = kSectionFileName;
   std::optional<int> song;  // 0 to kSongCount - 1: this song, whatever the time
   std::optional<std::string> show;  // only this section, in the pager, then the end
+  // A directory made for the run that holds the section file: removed
+  // with it at every end.
+  std::optional<std::string> own_directory;
   Songs songs = SongTable;
 };
 

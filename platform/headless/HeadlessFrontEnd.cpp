@@ -16,9 +16,12 @@ ScriptStep ExtendedKey(std::uint8_t scan_code) {
   return step;
 }
 
-ScriptStep Break() {
+ScriptStep Break() { return EndBy(RunEnd::kBreakKey); }
+
+ScriptStep EndBy(RunEnd end) {
   ScriptStep step;
   step.kind = ScriptStep::Kind::kBreak;
+  step.end = end;
   return step;
 }
 
@@ -34,6 +37,7 @@ void HeadlessFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
     if ((idle || !step.when_idle) && due <= deadline) {
       clock_.AdvanceTo(due);
       if (step.kind == ScriptStep::Kind::kBreak) {
+        ended_ = StrongerEnd(ended_, step.end);
         keyboard.RaiseBreak();
       } else {
         if (!keyboard.Push(step.key)) Beep();

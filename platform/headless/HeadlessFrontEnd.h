@@ -2,7 +2,9 @@
 // The front end for tests: keys come from a script, time from a virtual
 // clock, and every presented frame is recorded, so a test can ask what a
 // person would have seen at any moment of a run: a TextScreen, the same
-// snapshot the window and the page draw from.
+// snapshot the window and the page draw from. A break in the script may
+// stand for an end from outside (EndBy), reported as the real front ends
+// report it.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -17,6 +19,10 @@ namespace kelmar {
 struct ScriptStep {
   enum class Kind { kKey, kBreak } kind = Kind::kKey;
   KeyStroke key{};
+  // What a break stands for: the break key, or an end from outside that
+  // raises the break as the real front ends do (a signal, the window
+  // closed, the terminal or the display lost).
+  RunEnd end = RunEnd::kBreakKey;
   // Time the person takes before this step, counted from the previous one.
   Milliseconds pause = 0;
   // True: the step waits until the reader waits for a key (it cannot be
@@ -32,6 +38,7 @@ struct ScriptStep {
 ScriptStep Key(std::uint8_t character);
 ScriptStep ExtendedKey(std::uint8_t scan_code);
 ScriptStep Break();
+ScriptStep EndBy(RunEnd end);
 
 // Thrown when the reader waits for a key and the script has none left.
 class ScriptExhausted : public std::runtime_error {
@@ -48,6 +55,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   void WaitForInput(Keyboard& keyboard, Milliseconds deadline) override;
   void Beep() override { ++beeps_; }
   const Clock& GetClock() const override { return clock_; }
+  RunEnd Ended() const override { return ended_; }
 
   void Append(ScriptStep step) { script_.push_back(step); }
 
@@ -67,6 +75,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   std::vector<TextScreen> frames_;
   std::vector<std::size_t> frames_before_step_;
   int beeps_ = 0;
+  RunEnd ended_ = RunEnd::kNone;
 };
 
 }  // namespace kelmar

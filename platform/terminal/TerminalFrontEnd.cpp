@@ -9,15 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "process/ScratchFile.h"
+#include "platform/terminal/FatalTerminalRestore.h"
 #include "platform/terminal/LinuxConsolePalette.h"
 #include "platform/terminal/TerminalSequences.h"
-#include "platform/terminal/TerminalSignals.h"
 #include "platform/terminal/TerminfoColour.h"
+#include "process/EndSignals.h"
 
 namespace kelmar {
-
-namespace signals = terminal_signals;
 
 namespace {
 
@@ -25,7 +23,7 @@ constexpr std::uint8_t kCtrlZ = 26;
 // How long taking the terminal over may wait for it to take the bytes
 // that enter the full screen, and leaving for the answers to the startup
 // queries. The bytes that leave are waited for as long as the terminal
-// is there, up to terminal_signals::kLongestLeaveWait.
+// is there, up to kLongestLeaveWait.
 constexpr Milliseconds kFinishOutputLimit = 500;
 constexpr Milliseconds kAnswerLimit = 250;
 
@@ -64,24 +62,32 @@ int PollTimeout(Milliseconds from, Milliseconds until) {
   return static_cast<int>(std::clamp<Milliseconds>(until - from, 0, 60'000));
 }
 
+// Our own open file description of the terminal, so that it can be
+// non-blocking without changing the one the shell shares with us; -1
+// where there is none.
+int OpenOwnOutput() {
+  const char* name = ::ttyname(STDOUT_FILENO);
+  return name ? ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+}
+
+TerminalOutput MakeOutput(const Clock& clock) {
+  const int own = OpenOwnOutput();
+  if (own >= 0) return TerminalOutput(clock, own, true);
+  return TerminalOutput(clock, STDOUT_FILENO, false);
+}
+
 }  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd(const Clock& clock, ColourRequest colours)
     : clock_(clock),
       input_fd_(STDIN_FILENO),
+      output_(MakeOutput(clock)),
       choice_(DetectColours(colours)),
       mode_(choice_.mode),
       encoder_(mode_, choice_.dialect),
       input_(EscapeWait(std::getenv("SSH_CONNECTION") != nullptr)) {
-  // Our own open file description of the terminal, so that it can be
-  // non-blocking without changing the one the shell shares with us.
-  if (const char* name = ::ttyname(STDOUT_FILENO)) {
-    output_fd_ = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  }
-  own_output_fd_ = output_fd_ >= 0;
-  if (!own_output_fd_) output_fd_ = STDOUT_FILENO;
   if (choice_.dialect == PaletteDialect::kLinuxConsole) kernel_palette_ = ReadKernelPalette(STDOUT_FILENO);
-  signals::Install();
+  end_signals::Install({.resize = true, .stop = true, .resume = true}, fatal_restore::RunNow);
   restore_id_ = AddRestoreStep([this] { Restore(); });
   TakeOverTerminal(true);
 }
@@ -92,10 +98,11 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 }
 
 void TerminalFrontEnd::TakeOverTerminal(bool first_time) {
-  if (lost_ || ::tcgetattr(input_fd_, &saved_modes_) != 0) return;
+  if (Lost() || ::tcgetattr(input_fd_, &saved_modes_) != 0) return;
   taken_ = true;
   ArmFatalRestore();
-  WriteWithin(sequences::kEnter, kFinishOutputLimit);
+  output_.Append(sequences::kEnter);
+  Finish(kFinishOutputLimit);
   const termios raw = RawModes(saved_modes_);
   ::tcsetattr(input_fd_, TCSANOW, &raw);
   if (first_time) {
@@ -103,7 +110,8 @@ void TerminalFrontEnd::TakeOverTerminal(bool first_time) {
     // queries go before the attributes: all their answers come before it.
     std::string queries(sequences::kQueries);
     if (choice_.ask_palette) queries.insert(queries.size() - sequences::kAttributesQuery.size(), PaletteQueries());
-    WriteWithin(queries, kFinishOutputLimit);
+    output_.Append(queries);
+    Finish(kFinishOutputLimit);
     awaiting_attributes_ = true;
     input_.ExpectAnswers(true);
   }
@@ -113,44 +121,35 @@ void TerminalFrontEnd::TakeOverTerminal(bool first_time) {
 void TerminalFrontEnd::GiveTerminalBack() {
   if (!taken_) return;
   taken_ = false;
-  if (lost_ || signals::HungUp()) {
-    lost_ = true;
+  if (Lost() || end_signals::HungUp()) {
+    Hangup();
     // Nothing more is written; the modes are put back all the same, which
     // costs nothing where the line is really gone (the call just fails) and
     // leaves a terminal that is still there usable after a stray SIGHUP.
     ::tcsetattr(input_fd_, TCSANOW, &saved_modes_);
-    signals::DisarmFatalRestore();
+    fatal_restore::Disarm();
     return;
   }
-  // The rest of a frame still on its way is dropped; what of it went out
-  // may end in the middle of a sequence, which the cancel ends.
-  if (OutputPending()) {
-    out_.assign(sequences::kCancel);
-    written_ = 0;
-  }
+  output_.CutShort();
   // Answers still on their way would otherwise reach the shell as typing.
   AwaitAttributes(kAnswerLimit);
   ::tcsetattr(input_fd_, TCSANOW, &saved_modes_);
-  out_ += PaletteRestore();
+  output_.Append(PaletteRestore());
   palette_set_ = false;
-  out_ += sequences::kLeave;
+  output_.Append(sequences::kLeave);
   // A terminal that has stopped reading (a slow link, a frozen emulator)
   // still gets the leave once it reads again; only a hangup, an error or
   // the bound ends the wait.
-  FinishOutput(signals::kLongestLeaveWait);
-  out_.clear();
-  written_ = 0;
-  signals::DisarmFatalRestore();
+  Finish(kLongestLeaveWait);
+  fatal_restore::Disarm();
 }
 
 void TerminalFrontEnd::Restore() {
-  if (ended_by_signal_) RemoveScratchFile();
   GiveTerminalBack();
-  signals::Uninstall();
-  if (own_output_fd_) ::close(output_fd_);
-  own_output_fd_ = false;
-  output_fd_ = -1;
-  if (lost_) {
+  end_signals::Uninstall();
+  fatal_restore::Disarm();
+  output_.Close();
+  if (Lost()) {
     // The terminal is gone: whatever else the program still reports on
     // the way out goes nowhere.
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -163,116 +162,75 @@ void TerminalFrontEnd::Restore() {
 }
 
 void TerminalFrontEnd::Suspend() {
-  if (!taken_ || lost_) return;
+  if (!taken_ || Lost()) return;
   GiveTerminalBack();
-  signals::StopSelf();
+  end_signals::StopSelf();
   // Running again, maybe after the shell changed the terminal's modes.
   TakeOverTerminal(false);
   Pump();
 }
 
 void TerminalFrontEnd::Hangup() {
-  EndBySignal();
-  lost_ = true;
-  out_.clear();
-  written_ = 0;
-}
-
-void TerminalFrontEnd::EndBySignal() {
-  // An end that the person did not choose leaves no scratch file, unlike
-  // the break key. It goes at the end (Restore), not now: the reader may
-  // still open the file before it acts on the break.
-  ended_by_signal_ = true;
+  NoteEnd(RunEnd::kTerminalLost);
+  output_.Drop();
 }
 
 void TerminalFrontEnd::Measure() {
   winsize ws{};
-  if (output_fd_ >= 0 && ::ioctl(output_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    size_ = {ws.ws_row, ws.ws_col};
+  const int fd = output_.Descriptor();
+  if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    picture_.size = {ws.ws_row, ws.ws_col};
   } else {
-    size_ = {kScreenRows, kScreenColumns};
+    picture_.size = {kScreenRows, kScreenColumns};
   }
-  layout_due_ = true;
+  picture_.placement_due = true;
+  FrameDue();
 }
 
 void TerminalFrontEnd::Present(const VideoMemory& video, const Dac& dac) {
-  video_ = video;
-  dac_ = dac;
-  wanted_ = ComposeFrame(video, dac, mode_);
-  have_frame_ = true;
-  frame_dirty_ = true;
+  picture_.video = video;
+  picture_.dac = dac;
+  picture_.wanted = ComposeFrame(video, dac, mode_);
+  FrameDue();
   Pump();
 }
 
 void TerminalFrontEnd::Beep() {
-  if (!taken_ || lost_) return;
-  out_ += '\a';
+  if (!taken_ || Lost()) return;
+  output_.Append("\a");
   Pump();
 }
 
 void TerminalFrontEnd::Pump() {
-  if (!taken_ || lost_) return;
-  if (OutputPending()) {
-    WriteSome();
-    if (OutputPending()) return;  // newer frames wait for this one to go
-  }
-  out_.clear();
-  written_ = 0;
-  if (layout_due_) {
-    layout_due_ = false;
-    if (auto origin = PlaceScreen(size_)) {
-      too_small_ = false;
-      encoder_.Reset(*origin, size_.columns);
-      frame_dirty_ = have_frame_;
+  if (!taken_ || Lost()) return;
+  if (output_.WriteSome() == TerminalOutput::Sent::kGone) Hangup();
+}
+
+void TerminalFrontEnd::FrameDue() {
+  output_.OfferFrame([this](std::string& out) { EncodeFrame(out); });
+}
+
+void TerminalFrontEnd::EncodeFrame(std::string& out) {
+  if (picture_.placement_due) {
+    picture_.placement_due = false;
+    if (auto origin = PlaceScreen(picture_.size)) {
+      picture_.too_small = false;
+      encoder_.Reset(*origin, picture_.size.columns);
     } else {
-      too_small_ = true;
-      out_ = TooSmallMessage(size_);
+      picture_.too_small = true;
+      out += TooSmallMessage(picture_.size);
     }
   }
-  if (!too_small_ && frame_dirty_) {
-    encoder_.Encode(wanted_, synchronized_, out_);
-    frame_dirty_ = false;
-    if (mode_ == ColourMode::kTerminalPalette && !palette_set_) {
-      palette_set_ = true;
-      ArmFatalRestore();
-    }
-  }
-  if (OutputPending()) WriteSome();
-}
-
-void TerminalFrontEnd::WriteSome() {
-  if (signals::HungUp()) return Hangup();
-  ssize_t n;
-  {
-    signals::HeldSignals held;
-    n = ::write(output_fd_, out_.data() + written_, out_.size() - written_);
-  }
-  if (n > 0) {
-    written_ += static_cast<std::size_t>(n);
-  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-    Hangup();
+  if (picture_.too_small || !picture_.wanted) return;
+  encoder_.Encode(*picture_.wanted, synchronized_, out);
+  if (mode_ == ColourMode::kTerminalPalette && !palette_set_) {
+    palette_set_ = true;
+    ArmFatalRestore();
   }
 }
 
-void TerminalFrontEnd::FinishOutput(Milliseconds limit) {
-  const Milliseconds deadline = clock_.Now() + limit;
-  while (OutputPending() && !lost_) {
-    WriteSome();
-    if (!OutputPending() || lost_) break;
-    const Milliseconds now = clock_.Now();
-    if (now >= deadline) break;
-    pollfd out{output_fd_, POLLOUT, 0};
-    ::poll(&out, 1, PollTimeout(now, deadline));
-  }
-}
-
-bool TerminalFrontEnd::WriteWithin(std::string_view bytes, Milliseconds limit) {
-  out_ += bytes;
-  FinishOutput(limit);
-  const bool done = !OutputPending();
-  out_.clear();
-  written_ = 0;
-  return done;
+void TerminalFrontEnd::Finish(Milliseconds limit) {
+  if (output_.Finish(limit) == TerminalOutput::Sent::kGone) Hangup();
 }
 
 void TerminalFrontEnd::AwaitAttributes(Milliseconds limit) {
@@ -280,7 +238,7 @@ void TerminalFrontEnd::AwaitAttributes(Milliseconds limit) {
   for (;;) {
     Milliseconds now = clock_.Now();
     while (auto input = input_.Next(now)) Handle(*input, nullptr);
-    if (!awaiting_attributes_ || lost_ || now >= deadline) return;
+    if (!awaiting_attributes_ || Lost() || now >= deadline) return;
     pollfd in{input_fd_, POLLIN, 0};
     if (::poll(&in, 1, PollTimeout(now, deadline)) > 0) ReadInput();
   }
@@ -307,7 +265,9 @@ void TerminalFrontEnd::Handle(const TerminalInput& input, Keyboard* keyboard) {
       }
       return;
     case TerminalInput::Kind::kBreak:
-      if (keyboard) keyboard->RaiseBreak();
+      if (!keyboard) return;
+      NoteEnd(RunEnd::kBreakKey);
+      keyboard->RaiseBreak();
       return;
     case TerminalInput::Kind::kReply:
       if (input.reply.kind == TerminalReply::Kind::kPrimaryAttributes) {
@@ -332,9 +292,10 @@ void TerminalFrontEnd::TakePaletteAnswer(const PaletteAnswer& answer) {
   // Proven: drawn again from the start in the 16 indexed colours.
   mode_ = ColourMode::kTerminalPalette;
   encoder_ = FrameEncoder(mode_, choice_.dialect);
-  wanted_ = ComposeFrame(video_, dac_, mode_);
-  layout_due_ = true;
-  if (!too_small_) Pump();
+  if (picture_.wanted) picture_.wanted = ComposeFrame(picture_.video, picture_.dac, mode_);
+  picture_.placement_due = true;
+  FrameDue();
+  if (!picture_.too_small) Pump();
 }
 
 std::string TerminalFrontEnd::PaletteRestore() const {
@@ -348,16 +309,16 @@ void TerminalFrontEnd::ArmFatalRestore() {
   std::string bytes(sequences::kCancel);
   bytes += PaletteRestore();
   bytes += sequences::kLeave;
-  signals::ArmFatalRestore(input_fd_, saved_modes_, output_fd_, bytes);
+  fatal_restore::Arm(input_fd_, saved_modes_, output_.Descriptor(), bytes);
 }
 
 void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
   const std::size_t keys_before = keyboard.Size();
   const bool break_before = keyboard.BreakPending();
   for (;;) {
-    const signals::Pending pending = signals::TakePending();
+    const end_signals::Pending pending = end_signals::TakePending();
     if (pending.hangup) Hangup();
-    if (lost_) {
+    if (Lost()) {
       keyboard.RaiseBreak();
       // A lost terminal answers every poll at once: sleep out a delay on
       // the signal pipe alone, so that the wait costs no processor time.
@@ -365,7 +326,7 @@ void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       return;
     }
     if (pending.interrupt) {
-      EndBySignal();
+      NoteEnd(RunEnd::kSignal);
       keyboard.RaiseBreak();
     }
     if (pending.stop) suspend_due_ = true;
@@ -384,10 +345,10 @@ void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       suspend_due_ = false;
       Suspend();
       // The SIGCONT that resumed us is handled; anything else still counts.
-      const signals::Pending meanwhile = signals::TakePending();
+      const end_signals::Pending meanwhile = end_signals::TakePending();
       if (meanwhile.hangup) Hangup();
       if (meanwhile.interrupt) {
-        EndBySignal();
+        NoteEnd(RunEnd::kSignal);
         keyboard.RaiseBreak();
       }
       if (meanwhile.resize) Measure();
@@ -402,16 +363,16 @@ void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
       const int until_settled = PollTimeout(now, *settle);
       timeout = timeout < 0 ? until_settled : std::min(timeout, until_settled);
     }
-    pollfd fds[3] = {{input_fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}, {output_fd_, POLLOUT, 0}};
-    const int ready = ::poll(fds, OutputPending() ? 3 : 2, timeout);
+    pollfd fds[3] = {{input_fd_, POLLIN, 0}, {end_signals::WakeFd(), POLLIN, 0}, {output_.Descriptor(), POLLOUT, 0}};
+    const int ready = ::poll(fds, output_.Waiting() ? 3 : 2, timeout);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput();
   }
 }
 
 void TerminalFrontEnd::SleepUntil(Milliseconds deadline) {
   for (Milliseconds now = clock_.Now(); now < deadline; now = clock_.Now()) {
-    pollfd wake{signals::WakeFd(), POLLIN, 0};
-    if (::poll(&wake, 1, PollTimeout(now, deadline)) > 0) signals::TakePending();
+    pollfd wake{end_signals::WakeFd(), POLLIN, 0};
+    if (::poll(&wake, 1, PollTimeout(now, deadline)) > 0) end_signals::TakePending();
   }
 }
 

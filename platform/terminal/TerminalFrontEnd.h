@@ -4,11 +4,8 @@
 // hidden cursor) and registers the step that gives it back exactly as it
 // was; destruction, EndProgram and fatal signals all give it back.
 //
-// Frames are diffed against what was sent and written in one write. The
-// terminal is written without blocking: while a frame is still on its way,
-// newer frames are not queued behind it; the newest one goes out as soon
-// as the terminal takes more, so the last frame always lands and the
-// reader never waits for the terminal.
+// Frames are diffed against what was sent and go out through
+// TerminalOutput, which never lets the reader wait for the terminal.
 //
 // Colours: see ColourChoice. Where the terminal answers the queries for
 // all 16 of its indexed colours, it switches to palette mode and repaints;
@@ -19,7 +16,6 @@
 #include <string>
 
 #include "platform/FrontEnd.h"
-#include "process/RestoreRegistry.h"
 #include "platform/terminal/ColourChoice.h"
 #include "platform/terminal/FrameEncoder.h"
 #include "platform/terminal/KeyInput.h"
@@ -27,6 +23,8 @@
 #include "platform/terminal/ScreenPlacement.h"
 #include "platform/terminal/ShownFrame.h"
 #include "platform/terminal/TerminalColour.h"
+#include "platform/terminal/TerminalOutput.h"
+#include "process/RestoreRegistry.h"
 
 namespace kelmar {
 
@@ -46,6 +44,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void WaitForInput(Keyboard& keyboard, Milliseconds deadline) override;
   void Beep() override;
   const Clock& GetClock() const override { return clock_; }
+  // The break key, a signal, or the terminal lost.
+  RunEnd Ended() const override { return ended_; }
 
   ColourMode Colours() const { return mode_; }
 
@@ -57,33 +57,34 @@ class TerminalFrontEnd final : public FrontEnd {
   void GiveTerminalBack();
   void Restore();
   void Suspend();
+  // The terminal is gone: nothing more is written to it.
   void Hangup();
-  // SIGINT, SIGTERM, SIGQUIT or the terminal gone: the scratch file goes.
-  void EndBySignal();
+  bool Lost() const { return ended_ == RunEnd::kTerminalLost; }
+  void NoteEnd(RunEnd end) { ended_ = StrongerEnd(ended_, end); }
   void Measure();
   // Sleeps to the deadline, waking only for signals.
   void SleepUntil(Milliseconds deadline);
   void Handle(const TerminalInput& input, Keyboard* keyboard);
   void ReadInput();
+  // Writes what the terminal takes now, the newest frame once it is due.
   void Pump();
-  void WriteSome();
-  bool WriteWithin(std::string_view bytes, Milliseconds limit);
-  void FinishOutput(Milliseconds limit);
+  // A frame to draw: the screen changed, or where it goes.
+  void FrameDue();
+  void EncodeFrame(std::string& out);
+  // Writes everything on its way, waiting for the terminal at most limit.
+  void Finish(Milliseconds limit);
   void AwaitAttributes(Milliseconds limit);
   void TakePaletteAnswer(const PaletteAnswer& answer);
   // What puts the user's palette back, once ours may have been set.
   std::string PaletteRestore() const;
   void ArmFatalRestore();
-  bool OutputPending() const { return written_ < out_.size(); }
 
   const Clock& clock_;
   int input_fd_;
-  int output_fd_ = -1;
-  bool own_output_fd_ = false;
+  TerminalOutput output_;
   termios saved_modes_{};
   bool taken_ = false;
-  bool lost_ = false;
-  bool ended_by_signal_ = false;
+  RunEnd ended_ = RunEnd::kNone;
   RestoreId restore_id_ = 0;
 
   ColourChoice choice_;
@@ -97,18 +98,16 @@ class TerminalFrontEnd final : public FrontEnd {
   bool awaiting_attributes_ = false;
   bool suspend_due_ = false;
 
-  // The last presented screen, composed again when the mode changes.
-  VideoMemory video_{};
-  Dac dac_{};
-  ShownFrame wanted_{};
-  bool have_frame_ = false;
-  bool frame_dirty_ = false;
-  bool layout_due_ = true;
-  bool too_small_ = false;
-  TerminalSize size_{};
-
-  std::string out_;
-  std::size_t written_ = 0;
+  // The last presented screen, composed again when the mode changes, and
+  // where on the terminal it goes.
+  struct Picture {
+    VideoMemory video{};
+    Dac dac{};
+    std::optional<ShownFrame> wanted;  // none before the first present
+    TerminalSize size{};
+    bool placement_due = true;  // the size or the mode changed: placed and drawn whole again
+    bool too_small = false;     // the terminal cannot hold it: a message shows instead
+  } picture_;
 };
 
 }  // namespace kelmar

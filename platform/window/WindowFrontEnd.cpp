@@ -7,15 +7,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "process/ProgramEnd.h"
-#include "process/ScratchFile.h"
-#include "vga/CursorBlink.h"
 #include "platform/window/DisplayLoss.h"
 #include "platform/window/Screenshot.h"
-#include "vga/TextModeRenderer.h"
 #include "platform/window/WindowKeys.h"
 #include "platform/window/WindowProblem.h"
-#include "platform/window/WindowSignals.h"
+#include "process/EndSignals.h"
+#include "process/ProgramEnd.h"
+#include "vga/CursorBlink.h"
+#include "vga/TextModeRenderer.h"
 
 namespace kelmar {
 
@@ -96,7 +95,10 @@ WindowFrontEnd::WindowFrontEnd(const Clock& clock, WindowOptions options)
     RemoveRestoreStep(restore_id_);
     throw;
   }
-  window_signals::Install();
+  // Nothing of the window needs undoing in a fatal signal's handler: the
+  // display server closes it with the connection. Resizing and job control
+  // are the desktop's, not signals.
+  end_signals::Install({}, nullptr);
   start_ = clock_.Now();
   Draw(0);
 }
@@ -144,13 +146,11 @@ bool WindowFrontEnd::CreateTextures() {
 }
 
 void WindowFrontEnd::Restore() {
-  // An end that the person did not choose leaves no scratch file.
-  if (ended_by_signal_) RemoveScratchFile();
   if (restored_) return;
   restored_ = true;
-  window_signals::Uninstall();
+  end_signals::Uninstall();
   if (display_owner == this) display_owner = nullptr;
-  if (display_lost_) {
+  if (ended_ == RunEnd::kDisplayLost) {
     // Nothing of the window can be undone without its display, and SDL's
     // video may not be entered again.
     SendToNowhere(STDOUT_FILENO);
@@ -168,14 +168,8 @@ void WindowFrontEnd::Restore() {
   if (SDL_WasInit(0) == 0) SDL_Quit();
   // Closed by the person: the break's report is not for them. Hung up:
   // the terminal that would take it is gone.
-  if (closed_ || hung_up_) SendToNowhere(STDOUT_FILENO);
-  if (hung_up_) SendToNowhere(STDERR_FILENO);
-}
-
-void WindowFrontEnd::EndBySignal() {
-  // The section file goes at the end (Restore), not now: the reader may
-  // still open it before it acts on the break.
-  ended_by_signal_ = true;
+  if (ended_ == RunEnd::kWindowClosed || ended_ == RunEnd::kTerminalLost) SendToNowhere(STDOUT_FILENO);
+  if (ended_ == RunEnd::kTerminalLost) SendToNowhere(STDERR_FILENO);
 }
 
 void WindowFrontEnd::OnDisplayLost() {
@@ -184,9 +178,7 @@ void WindowFrontEnd::OnDisplayLost() {
 }
 
 void WindowFrontEnd::LoseDisplay() {
-  display_lost_ = true;
-  ended_by_signal_ = true;
-  RemoveScratchFile();
+  NoteEnd(RunEnd::kDisplayLost);
   RunRestoreSteps();
   const std::string line = program_ + ": lost the display\n";
   (void)!::write(STDERR_FILENO, line.data(), line.size());
@@ -219,20 +211,17 @@ void WindowFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
 bool WindowFrontEnd::Poll(Keyboard& keyboard) {
   const bool break_before = keyboard.BreakPending();
   bool keys = false;
-  const window_signals::Pending pending = window_signals::TakePending();
-  if (pending.hangup) hung_up_ = true;
-  if (pending.interrupt) {
-    EndBySignal();
+  const end_signals::Pending pending = end_signals::TakePending();
+  if (pending.interrupt || pending.hangup) {
+    NoteEnd(pending.hangup ? RunEnd::kTerminalLost : RunEnd::kSignal);
     keyboard.RaiseBreak();
   }
   if (!restored_) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) keys = Handle(event, keyboard) || keys;
-    if (closed_) {
-      // Like closing the terminal the reader runs in.
-      if (!ended_by_signal_) EndBySignal();
-      keyboard.RaiseBreak();
-    }
+    // Like closing the terminal the reader runs in: the break stays
+    // raised however often the reader asks.
+    if (ended_ == RunEnd::kWindowClosed) keyboard.RaiseBreak();
   }
   return keys || (keyboard.BreakPending() && !break_before);
 }
@@ -240,12 +229,12 @@ bool WindowFrontEnd::Poll(Keyboard& keyboard) {
 bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
   switch (event.type) {
     case SDL_QUIT:
-      closed_ = true;
+      NoteEnd(RunEnd::kWindowClosed);
       return false;
     case SDL_WINDOWEVENT:
       if (event.window.windowID != window_id_) return false;
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: closed_ = true; return false;
+        case SDL_WINDOWEVENT_CLOSE: NoteEnd(RunEnd::kWindowClosed); return false;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -268,7 +257,10 @@ bool WindowFrontEnd::Handle(const SDL_Event& event, Keyboard& keyboard) {
         case WindowKey::Kind::kKey:
           if (!keyboard.Push(key.key)) Beep();
           return true;
-        case WindowKey::Kind::kBreak: keyboard.RaiseBreak(); return false;
+        case WindowKey::Kind::kBreak:
+          NoteEnd(RunEnd::kBreakKey);
+          keyboard.RaiseBreak();
+          return false;
         case WindowKey::Kind::kToggleFullScreen:
           if (!event.key.repeat) ToggleFullScreen();
           return false;

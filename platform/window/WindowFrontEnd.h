@@ -16,8 +16,8 @@
 // usual break path, and whatever it still reports goes nowhere. Losing the
 // display (the X server gone, the window killed) ends the program at once:
 // the restore steps run, "PROGRAM: lost the display" goes to standard
-// error, and the status is 1. A signal end, the window closed or the
-// display lost removes the scratch file; the break key leaves it.
+// error, and the status is 1. Each of these ends, the signals' and the
+// break key's too, is reported (Ended) for the program to act on.
 #include <SDL.h>
 
 #include <cstdint>
@@ -75,15 +75,16 @@ class WindowFrontEnd final : public FrontEnd {
   const TextScreen& Shown() const { return shown_; }
   bool ShownCursorOn() const { return shown_cursor_on_; }
   bool FullScreen() const;
-  bool Closed() const { return closed_; }
+  // The break key, a signal, the window closed, the terminal behind it
+  // gone (SIGHUP) or the display lost.
+  RunEnd Ended() const override { return ended_; }
   SDL_Window* Window() const { return window_; }
 
  private:
   void Open();
   bool CreateTextures();
   void Restore();
-  // SIGINT, SIGTERM, SIGQUIT, SIGHUP, the window closed: the scratch file goes.
-  void EndBySignal();
+  void NoteEnd(RunEnd end) { ended_ = StrongerEnd(ended_, end); }
   [[noreturn]] void LoseDisplay();
   static void OnDisplayLost();
   // Both say whether keys or a new break reached the keyboard.
@@ -103,10 +104,7 @@ class WindowFrontEnd final : public FrontEnd {
   const VgaFont font_;
   RestoreId restore_id_ = 0;
   bool restored_ = false;
-  bool closed_ = false;
-  bool hung_up_ = false;
-  bool ended_by_signal_ = false;
-  bool display_lost_ = false;
+  RunEnd ended_ = RunEnd::kNone;
 
   SDL_Window* window_ = nullptr;
   Uint32 window_id_ = 0;

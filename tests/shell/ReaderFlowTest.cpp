@@ -271,6 +271,43 @@ TEST(ReaderFlow, BreakInTheMenuEndsWith255AndStopsTheTune) {
   EXPECT_FALSE(run.player->IsPlaying());
 }
 
+TEST(ReaderFlow, OnlyAnEndThePersonChoseOrAFailureLeavesTheSectionFile) {
+  // Every end comes while the menu waits, after the cover made the file.
+  ScriptStep magazine_gone = Key(13);
+  magazine_gone.on_deliver = [] { std::filesystem::remove(kMagazineFileName); };
+  const struct {
+    const char* name;
+    ScriptStep end;
+    bool own_directory;
+    int status;
+    bool stays;
+  } cases[] = {
+      {"the break key", Break(), false, 255, true},
+      {"a run-time error", magazine_gone, false, 2, true},
+      {"a signal", EndBy(RunEnd::kSignal), false, 255, false},
+      {"the window closed", EndBy(RunEnd::kWindowClosed), false, 255, false},
+      {"the terminal lost", EndBy(RunEnd::kTerminalLost), false, 255, false},
+      {"the display lost", EndBy(RunEnd::kDisplayLost), false, 255, false},
+      // In a directory of the run's own nothing stays, whatever the end.
+      {"the break key, own directory", Break(), true, 255, false},
+      {"a run-time error, own directory", magazine_gone, true, 2, false},
+  };
+  for (const auto& c : cases) {
+    ReaderRun run(Magazine());
+    ReaderSettings settings;
+    const std::filesystem::path own = run.dir.Path() / "own";
+    if (c.own_directory) {
+      std::filesystem::create_directory(own);
+      settings.own_directory = own.string();
+      settings.section_file = (own / kSectionFileName).string();
+    }
+    run.Run({Key('q'), c.end}, settings);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.report;
+    EXPECT_EQ(std::filesystem::exists(settings.section_file), c.stays) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(own)) << c.name;
+  }
+}
+
 TEST(ReaderFlow, AFileRenamedOntoTheSectionFileIsLeftAlone) {
   // Another file takes the section file's name while the reader waits for
   // the marked key; the reader's next use of the name must refuse it.

@@ -61,6 +61,7 @@ class PersonAtTheWindow final : public FrontEnd {
   void Present(const VideoMemory& video, const Dac& dac) override { window_.Present(video, dac); }
   void Beep() override { window_.Beep(); }
   const Clock& GetClock() const override { return clock_; }
+  RunEnd Ended() const override { return window_.Ended(); }
 
   void WaitForInput(Keyboard& keyboard, Milliseconds deadline) override {
     if (deadline != kNoDeadline) {

@@ -280,7 +280,7 @@ TEST_F(WindowFrontEndTest, KeyAndTextEventsReachTheKeyboardAsBiosKeystrokes) {
   PushKey(SDLK_PAUSE, KMOD_LCTRL);
   Wait(1);
   EXPECT_TRUE(keyboard_.BreakPending());
-  EXPECT_FALSE(front.Closed());
+  EXPECT_EQ(front.Ended(), RunEnd::kBreakKey);
 }
 
 TEST_F(WindowFrontEndTest, KeysThatFindTheKeyboardFullAreDropped) {
@@ -359,7 +359,7 @@ TEST_F(WindowFrontEndTest, ClosingTheWindowIsABreakWhoseReportGoesNowhere) {
   Push(close);
   Wait(1);
   EXPECT_TRUE(keyboard_.BreakPending());
-  EXPECT_TRUE(front.Closed());
+  EXPECT_EQ(front.Ended(), RunEnd::kWindowClosed);
   // The break stays raised however often the reader asks.
   keyboard_.ClearBreak();
   Wait(1);

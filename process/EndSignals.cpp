@@ -1,42 +1,34 @@
-#include "platform/terminal/TerminalSignals.h"
+#include "process/EndSignals.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
-#include "process/FatalSignals.h"
-
-namespace kelmar::terminal_signals {
+namespace kelmar::end_signals {
 
 namespace {
 
-constexpr std::array<int, 7> kNotedSignals = {SIGINT, SIGTERM, SIGQUIT, SIGHUP,
-                                              SIGWINCH, SIGTSTP, SIGCONT};
+// Every signal a front end may answer: the ends first, then the ones it
+// asks for.
+constexpr std::array<int, 4> kEnds = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+constexpr std::array<int, 7> kAnswerable = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
 
 volatile sig_atomic_t interrupt_flag = 0, hangup_flag = 0, resize_flag = 0, stop_flag = 0,
                       resume_flag = 0;
 int wake_pipe[2] = {-1, -1};
 bool installed = false;
+bool answered[NSIG];
 struct sigaction previous[NSIG];
-
-// The fatal restore, kept in plain storage a handler can read.
-volatile sig_atomic_t armed = 0;
-int fatal_input_fd = -1, fatal_output_fd = -1;
-termios fatal_modes;
-char fatal_bytes[1024];
-std::size_t fatal_length = 0;
 
 void Wake() {
   const char byte = 0;
   [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &byte, 1);
 }
 
-void OnNotedSignal(int signal_number) {
+void OnSignal(int signal_number) {
   const int saved_errno = errno;
   switch (signal_number) {
     case SIGHUP: hangup_flag = 1; break;
@@ -49,39 +41,18 @@ void OnNotedSignal(int signal_number) {
   errno = saved_errno;
 }
 
-// Gives the terminal back from a fatal signal's handler: the modes, then
-// the bytes that cancel a sequence cut off by the signal and leave the
-// full screen, waiting for a slow terminal as long as it is there.
-void RestoreTerminalNow() {
-  if (!armed || hangup_flag) return;
-  armed = 0;
-  ::tcsetattr(fatal_input_fd, TCSANOW, &fatal_modes);
-  std::size_t done = 0;
-  for (int waited = 0; done < fatal_length && waited < kLongestLeaveWait;) {
-    const ssize_t n = ::write(fatal_output_fd, fatal_bytes + done, fatal_length - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return;  // the terminal is gone
-    pollfd out{fatal_output_fd, POLLOUT, 0};
-    constexpr int kSlice = 100;
-    if (::poll(&out, 1, kSlice) == 0) waited += kSlice;
-    if (out.revents & (POLLHUP | POLLERR | POLLNVAL)) return;
-  }
-}
-
-void SetHandler(int signal_number, void (*handler)(int), int flags) {
+void Answer(int signal_number) {
   struct sigaction action {};
-  action.sa_handler = handler;
+  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
+  action.sa_flags = SA_RESTART;
   ::sigaction(signal_number, &action, &previous[signal_number]);
+  answered[signal_number] = true;
 }
 
 }  // namespace
 
-void Install() {
+void Install(Answers answers, FatalRestore restore) {
   if (installed) return;
   if (::pipe(wake_pipe) == 0) {
     for (int fd : wake_pipe) {
@@ -94,15 +65,21 @@ void Install() {
   resize_flag = 0;
   stop_flag = 0;
   resume_flag = 0;
-  for (int s : kNotedSignals) SetHandler(s, OnNotedSignal, SA_RESTART);
-  InstallFatalSignals(RestoreTerminalNow);
+  for (int s : kEnds) Answer(s);
+  if (answers.resize) Answer(SIGWINCH);
+  if (answers.stop) Answer(SIGTSTP);
+  if (answers.resume) Answer(SIGCONT);
+  InstallFatalSignals(restore);
   installed = true;
 }
 
 void Uninstall() {
   if (!installed) return;
-  DisarmFatalRestore();
-  for (int s : kNotedSignals) ::sigaction(s, &previous[s], nullptr);
+  for (int s : kAnswerable) {
+    if (!answered[s]) continue;
+    ::sigaction(s, &previous[s], nullptr);
+    answered[s] = false;
+  }
   UninstallFatalSignals();
   for (int& fd : wake_pipe) {
     if (fd >= 0) ::close(fd);
@@ -121,7 +98,7 @@ Pending TakePending() {
   Pending p;
   p.interrupt = interrupt_flag != 0;
   interrupt_flag = 0;
-  p.hangup = hangup_flag != 0;  // stays set: the terminal does not come back
+  p.hangup = hangup_flag != 0;
   p.resize = resize_flag != 0;
   resize_flag = 0;
   p.stop = stop_flag != 0;
@@ -132,18 +109,6 @@ Pending TakePending() {
 }
 
 bool HungUp() { return hangup_flag != 0; }
-
-void ArmFatalRestore(int input_fd, const termios& modes, int output_fd, std::string_view bytes) {
-  armed = 0;
-  fatal_input_fd = input_fd;
-  fatal_output_fd = output_fd;
-  fatal_modes = modes;
-  fatal_length = bytes.size() < sizeof fatal_bytes ? bytes.size() : sizeof fatal_bytes;
-  std::memcpy(fatal_bytes, bytes.data(), fatal_length);
-  armed = 1;
-}
-
-void DisarmFatalRestore() { armed = 0; }
 
 void StopSelf() {
   struct sigaction ours {};
@@ -163,10 +128,10 @@ void StopSelf() {
 HeldSignals::HeldSignals() {
   sigset_t held;
   sigemptyset(&held);
-  for (int s : kNotedSignals) sigaddset(&held, s);
+  for (int s : kAnswerable) sigaddset(&held, s);
   ::sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 
 HeldSignals::~HeldSignals() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
-}  // namespace kelmar::terminal_signals
+}  // namespace kelmar::end_signals
