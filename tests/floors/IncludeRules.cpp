@@ -39,6 +39,7 @@ constexpr FolderRule kRules[] = {
     {"platform/window", "platform/window platform process vga", true},
     {"platform/web", "platform/web platform process vga opl", true},
     {"platform/headless", "platform/headless platform vga", false},
+    {"platform/door", "platform/door platform process", true},
     // Beside the floors: the module format and the tunes need nothing; their
     // builder plays through the OPL player.
     {"tunes", "tunes", false},
