@@ -279,6 +279,10 @@ class GifWriter {
     const std::size_t length = EGifGCBToExtension(&control, extension);
     Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
     if (picture.colours == global_) {
+      // giflib keeps a copy of the last frame's own colours and forgets it,
+      // without freeing it, when a frame has none.
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
       Check(EGifPutImageDesc(gif_.get(), left, top, width, height, false, nullptr));
     } else {
       const ColourMap map(picture.colours);
