@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Dac.h"
+#include "vga/PictureLayout.h"
 #include "vga/PngImage.h"
 #include "vga/TextModeRenderer.h"
 #include "vga/VgaFontFile.h"
@@ -18,21 +19,22 @@ namespace {
 
 constexpr std::size_t kStride = static_cast<std::size_t>(kVgaWidth) * 3;
 
-// The 4:3 shape: the 400 lines of a screen drawn over the 540 of a tube.
-constexpr std::uint64_t kCrtLines = 540;
+// One screen's dots, the shape every screen of a section keeps.
+constexpr PictureSize kScreenDots{kVgaWidth, kVgaHeight};
 constexpr std::uint64_t kScreenLines = kVgaHeight;
+
+PictureShape ShapeOf(bool crt) { return crt ? PictureShape::kCrt : PictureShape::kSquarePixels; }
 
 // Pixels high for rows of cells, in 64 bits so that no count of rows
 // overflows it.
 std::uint64_t PictureHeight(std::uint64_t rows, bool crt) {
-  const std::uint64_t height = rows * kCellHeight;
-  return crt ? height * kCrtLines / kScreenLines : height;
+  return ShapedLines(rows * kCellHeight, kScreenDots, ShapeOf(crt));
 }
 
 // The most rows whose picture is no taller than PNG readers take:
 // floor(rows * 16 * n / d) <= limit holds while rows * 16 * n < (limit + 1) * d.
 std::uint64_t MostRows(bool crt) {
-  const std::uint64_t n = crt ? kCrtLines : 1, d = crt ? kScreenLines : 1;
+  const std::uint64_t n = ShapedLines(kScreenLines, kScreenDots, ShapeOf(crt)), d = kScreenLines;
   return ((static_cast<std::uint64_t>(kPngMostRows) + 1) * d - 1) / (kCellHeight * n);
 }
 
@@ -88,9 +90,7 @@ std::string CellsToPng(const SectionCells& cells, bool crt) {
   }
   ScreenByScreen section(cells);
   std::optional<std::string> png = EncodePngRows(kVgaWidth, static_cast<int>(height), [&](int y) {
-    // The nearest of the screen's lines for each line of the tube.
-    const std::uint64_t line = static_cast<std::uint64_t>(y);
-    return section.Line(crt ? line * kScreenLines / kCrtLines : line);
+    return section.Line(DotLineShown(static_cast<std::uint64_t>(y), kScreenDots, ShapeOf(crt)));
   });
   if (!png) throw std::runtime_error("libpng could not write the picture");
   return std::move(*png);

@@ -5,6 +5,8 @@
 // The picture has two shapes: its own dots with square pixels, or the 4:3
 // of a monitor, which stretched the same dots over a 4:3 tube (720x400 dots
 // show as 720x540).
+#include <cstdint>
+
 namespace kelmar {
 
 enum class PictureShape { kSquarePixels, kCrt };
@@ -16,6 +18,14 @@ struct PictureSize {
 
 // The picture's size at scale 1: the dots themselves, or 4:3 of their width.
 PictureSize ShapedSize(PictureSize dots, PictureShape shape);
+
+// A picture of many screens' lines (a long section, one screen under the
+// next) in the shape of one screen, with `screen` the size of one screen's
+// dots: how many lines its dot lines take (in the 4:3 shape, 400 lines of
+// a 720-dot screen take 540), and which line of dots each of those lines
+// shows: the one it falls on, so a few lines of dots show twice.
+std::uint64_t ShapedLines(std::uint64_t dot_lines, PictureSize screen, PictureShape shape);
+std::uint64_t DotLineShown(std::uint64_t shaped_line, PictureSize screen, PictureShape shape);
 
 // The largest whole scale at which the shaped picture fits the room; 0 when
 // even scale 1 does not.

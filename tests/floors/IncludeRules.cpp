@@ -35,11 +35,14 @@ constexpr FolderRule kRules[] = {
     // The hosts under platform/: the emulated PC, the process services and
     // the device-free parts they show or play through, and no other host.
     {"platform/sound", "platform/sound platform process opl tunes", true},
-    {"platform/terminal", "platform/terminal platform process vga", true},
+    {"platform/terminal", "platform/terminal platform process vga recording", true},
     {"platform/window", "platform/window platform process vga", true},
     {"platform/web", "platform/web platform process vga opl", true},
     {"platform/headless", "platform/headless platform vga", false},
     {"platform/door", "platform/door platform process", true},
+    // Beside the floors, with no device: the recordings of a visit, of the
+    // terminal's bytes and of the VGA's picture (through giflib).
+    {"recording", "recording platform vga", false},
     // Beside the floors: the module format and the tunes need nothing; their
     // builder plays through the OPL player.
     {"tunes", "tunes", false},
@@ -50,9 +53,9 @@ constexpr FolderRule kRules[] = {
     // reader's own rules of text (files/) and of the menu (the shell's
     // markers, contents and menu table, never its flow), draws sections as
     // the reader draws them (screens/, the headless front end) and pictures
-    // them as the window does (vga/).
-    {"magtool", "magtool screens palette files platform platform/headless process vga shell/MagazineFiles.h "
-                "shell/MagazineContents.h shell/ArticleMenu.h",
+    // them as the window does (vga/), and records scripted visits (recording/).
+    {"magtool", "magtool screens palette files platform platform/headless process vga recording "
+                "shell/MagazineFiles.h shell/MagazineContents.h shell/ArticleMenu.h",
      false},
 };
 
@@ -85,7 +88,8 @@ const FolderRule* RuleFor(std::string_view folder) {
 }  // namespace
 
 std::vector<std::string> ProductFolders() {
-  return {"process", "platform", "files", "palette", "screens", "shell", "app", "vga", "opl", "tunes", "magtool", "web"};
+  return {"process", "platform", "files", "palette", "screens", "shell", "app",
+          "vga", "opl", "tunes", "recording", "magtool", "web"};
 }
 
 std::vector<std::string> FoldersWithARule() {

@@ -32,5 +32,27 @@ TEST(PictureLayout, TheLargestWholeMultipleThatFitsAtLeastTheShapedDots) {
   }
 }
 
+TEST(PictureLayout, TallPicturesKeepTheShapeOfOneScreenAndShowEveryLine) {
+  constexpr PictureSize kScreen{720, 400};
+  EXPECT_EQ(ShapedLines(400, kScreen, PictureShape::kCrt), 540u);
+  EXPECT_EQ(ShapedLines(3 * 400, kScreen, PictureShape::kCrt), 3 * 540u);
+  EXPECT_EQ(ShapedLines(16, kScreen, PictureShape::kCrt), 21u);  // one row of cells
+  EXPECT_EQ(ShapedLines(1234, kScreen, PictureShape::kSquarePixels), 1234u);
+  EXPECT_EQ(DotLineShown(1234, kScreen, PictureShape::kSquarePixels), 1234u);
+
+  // Over two screens of the 4:3 shape each line of dots shows once or
+  // twice, in order, and the second screen's lines as the first's.
+  std::uint64_t next = 0;
+  for (std::uint64_t y = 0; y < 2 * 540; ++y) {
+    const std::uint64_t shown = DotLineShown(y, kScreen, PictureShape::kCrt);
+    ASSERT_TRUE(shown == next || shown + 1 == next) << "line " << y << " shows " << shown;
+    if (shown == next) ++next;
+    if (y >= 540) {
+      EXPECT_EQ(shown, 400 + DotLineShown(y - 540, kScreen, PictureShape::kCrt)) << y;
+    }
+  }
+  EXPECT_EQ(next, 800u);
+}
+
 }  // namespace
 }  // namespace kelmar
