@@ -95,19 +95,30 @@ TEST(SectionForms, ABrowserWithNoFontsOfItsOwnDrawsThePageAsThePicture) {
                               " --user-data-dir=" + (dir.Path() / "profile").string() +
                               " --window-size=800,600 --screenshot=" + shot.string() + " file://" +
                               (dir.Path() / "page.html").string() + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const Picture page = Decode(testing::ReadFile(shot));
   const Picture picture = Decode(CellsToPng(cells, false));
-  ASSERT_GE(page.width, 16 + picture.width);
-  ASSERT_GE(page.height, 16 + picture.height);
-  // The page's margin is 16 pixels.
-  int differ = 0;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
-      const std::size_t shown = (static_cast<std::size_t>(y + 16) * page.width + x + 16) * 3;
-      if (!std::equal(picture.rgb.begin() + at, picture.rgb.begin() + at + 3, page.rgb.begin() + shown)) ++differ;
+  // The dots of the page (past its margin of 16 pixels) unlike the picture.
+  const auto differing = [&](const Picture& page) {
+    int differ = 0;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
+        const std::size_t shown = (static_cast<std::size_t>(y + 16) * page.width + x + 16) * 3;
+        if (!std::equal(picture.rgb.begin() + at, picture.rgb.begin() + at + 3, page.rgb.begin() + shown)) ++differ;
+      }
     }
+    return differ;
+  };
+  // Chromium takes the picture at the page's load, which does not wait for
+  // the font to be decoded: on a busy machine the text may not show yet.
+  // The page is drawn again until it shows, a few times at most; a page
+  // whose font is never taken never matches.
+  int differ = -1;
+  for (int attempt = 0; attempt < 8 && differ != 0; ++attempt) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Picture page = Decode(testing::ReadFile(shot));
+    ASSERT_GE(page.width, 16 + picture.width);
+    ASSERT_GE(page.height, 16 + picture.height);
+    differ = differing(page);
   }
   EXPECT_EQ(differ, 0) << "of " << picture.width * picture.height << " dots";
 }
