@@ -142,7 +142,7 @@ NewFile::NewFile(int dir_fd, std::string name, fs::path shown, const InputFiles&
   }
   if (way_ == Way::kReplace) {
     // Only root may give a file away; anyone may keep a group they are in.
-    if (::fchown(fd_, target.st_uid, target.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), target.st_gid);
+    if (::fchown(fd_, target.st_uid, target.st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), target.st_gid);
     if (::fchmod(fd_, target.st_mode & 07777) != 0) {
       const int error = errno;
       ::close(fd_);
