@@ -23,7 +23,7 @@ class Bytes {
     Need(at, 4);
     return static_cast<std::uint32_t>(U16(at)) << 16 | U16(at + 2);
   }
-  std::string_view Part(std::size_t at, std::size_t length) const {
+  std::string_view Slice(std::size_t at, std::size_t length) const {
     Need(at, length);
     return data_.substr(at, length);
   }
@@ -111,8 +111,8 @@ class Font {
     const std::uint16_t count = bytes_.U16(4);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t record = 12 + 16 * i;
-      const std::string tag(bytes_.Part(record, 4));
-      tables_[tag] = bytes_.Part(bytes_.U32(record + 8), bytes_.U32(record + 12));
+      const std::string tag(bytes_.Slice(record, 4));
+      tables_[tag] = bytes_.Slice(bytes_.U32(record + 8), bytes_.U32(record + 12));
     }
     for (const char* needed : {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "cmap", "post"}) {
       if (!tables_.contains(needed)) throw FontSubsetProblem(std::string("the font has no ") + needed + " table");
@@ -158,7 +158,7 @@ class Font {
     };
     const std::uint32_t start = offset(glyph), end = offset(glyph + std::size_t{1});
     if (end < start) throw FontSubsetProblem("the glyph locations are out of order");
-    return Table("glyf").Part(start, end - start);
+    return Table("glyf").Slice(start, end - start);
   }
 
   // The advance and left side bearing of a glyph.
@@ -287,7 +287,7 @@ std::string CharacterMap(const std::vector<std::pair<char32_t, std::uint16_t>>& 
 std::string PostScriptTable(const Bytes& post) {
   std::string table;
   PutU32(table, 0x00030000);
-  table += post.Part(4, 12);  // italic angle, underline position and thickness, fixed pitch
+  table += post.Slice(4, 12);  // italic angle, underline position and thickness, fixed pitch
   table.append(16, '\0');     // memory hints: none
   return table;
 }
@@ -300,7 +300,7 @@ std::string SubsetTrueType(std::string_view data, std::vector<char32_t> characte
   characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
 
   // The new order of the glyphs: the missing-glyph box, the characters'
-  // glyphs, then the parts of composites.
+  // glyphs, then the components of composites.
   std::vector<std::uint16_t> order{0};
   std::map<std::uint16_t, std::uint16_t> renumbered{{0, 0}};
   const auto add = [&](std::uint16_t glyph) {
@@ -314,9 +314,9 @@ std::string SubsetTrueType(std::string_view data, std::vector<char32_t> characte
     if (const std::uint16_t glyph = font.GlyphOf(character); glyph != 0) mapped.emplace_back(character, add(glyph));
   }
   for (std::size_t i = 0; i < order.size(); ++i) {
-    ForEachComponent(font.Glyph(order[i]), [&](std::size_t, std::uint16_t part) {
-      if (part >= font.GlyphCount()) throw FontSubsetProblem("a composite glyph names a glyph the font lacks");
-      add(part);
+    ForEachComponent(font.Glyph(order[i]), [&](std::size_t, std::uint16_t component) {
+      if (component >= font.GlyphCount()) throw FontSubsetProblem("a composite glyph names a glyph the font lacks");
+      add(component);
     });
   }
 
@@ -324,7 +324,7 @@ std::string SubsetTrueType(std::string_view data, std::vector<char32_t> characte
   for (std::uint16_t glyph : order) {
     PutU32(loca, static_cast<std::uint32_t>(glyf.size()));
     std::string outline(font.Glyph(glyph));
-    ForEachComponent(outline, [&](std::size_t at, std::uint16_t part) { SetU16(outline, at, renumbered.at(part)); });
+    ForEachComponent(outline, [&](std::size_t at, std::uint16_t component) { SetU16(outline, at, renumbered.at(component)); });
     glyf += outline;
     PadTo4(glyf);
     const auto [advance, bearing] = font.Metrics(glyph);

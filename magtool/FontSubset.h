@@ -16,7 +16,7 @@ class FontSubsetProblem : public std::runtime_error {
 };
 
 // The font with only the glyphs of the characters (those past U+FFFF and
-// those the font lacks left out), the parts of composite glyphs and the
+// those the font lacks left out), the components of composite glyphs and the
 // missing-glyph box, renumbered in that order, with a character map of
 // just those characters. Metrics, names, hinting and the font header are
 // kept as they are (so the same font and characters give the same bytes);
