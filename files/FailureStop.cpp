@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "process/ProgramEnd.h"
 
@@ -42,6 +44,22 @@ std::string CurrentDirectory() {
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("the current directory");
 }
 
+// The sample issue as the build installs it. A magazine of that name that
+// is not in the current directory is most often the reader started
+// somewhere else than an issue's directory: the line then says how to read
+// the sample. The web page has no installed sample, and no such line.
+#ifdef KELMAR_INSTALLED_MAGAZINE
+constexpr std::string_view kInstalledMagazine = KELMAR_INSTALLED_MAGAZINE;
+#else
+constexpr std::string_view kInstalledMagazine;
+#endif
+
+bool MissesAMagazineNamedAsTheSample(FileOperation operation, std::string_view file, std::string_view reason) {
+  const std::size_t slash = kInstalledMagazine.rfind('/');
+  return slash != std::string_view::npos && operation == FileOperation::kOpenRead &&
+         file == kInstalledMagazine.substr(slash + 1) && reason == std::strerror(ENOENT);
+}
+
 }  // namespace
 
 std::string FailureInWords(FileOperation operation, std::string_view file, std::string_view reason) {
@@ -53,6 +71,10 @@ std::string FailureInWords(FileOperation operation, std::string_view file, std::
   if (!reason.empty()) {
     line += ": ";
     line += reason;
+  }
+  if (MissesAMagazineNamedAsTheSample(operation, file, reason)) {
+    line += "; to read the sample issue: kelmar ";
+    line += kInstalledMagazine;
   }
   return line;
 }

@@ -19,7 +19,7 @@
 // that found no file; grep for the operation name near that line.
 //
 // After the report, one line on standard error says the same in words:
-//     kelmar: cannot read kelmar.dat in /home/ann/mags: No such file or directory
+//     kelmar: cannot read kelmar.dat in /home/ann/mags: No such file or directory; to read the sample issue: kelmar /usr/share/kelmar/kelmar.dat
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,7 +46,8 @@ std::string RuntimeErrorReport(int number, FileOperation operation, std::uint32_
 
 // The line in words: what the operation could not do to which file, and
 // why. A bare name is a file of the current directory, which the line
-// names; a path is named as it was given.
+// names; a path is named as it was given. A magazine of the installed
+// sample's name missing from the current directory also names the sample.
 std::string FailureInWords(FileOperation operation, std::string_view file, std::string_view reason);
 
 [[noreturn]] void FailureStop(int number, FileOperation operation, const CallPlace& where,

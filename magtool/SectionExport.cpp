@@ -1,10 +1,13 @@
 #include "magtool/SectionExport.h"
 
+#include <bitset>
 #include <cstdio>
 
 #include "platform/Cp437.h"
 #include "platform/Dac.h"
 #include "platform/Utf8Decoder.h"
+#include "magtool/HtmlText.h"
+#include "magtool/PageFont.h"
 #include "magtool/Sauce.h"
 #include "magtool/SourceText.h"
 
@@ -54,18 +57,6 @@ std::string HtmlColour(int colour) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", rgb.red, rgb.green, rgb.blue);
   return buffer;
-}
-
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '&') out += "&amp;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
-  return out;
 }
 
 }  // namespace
@@ -159,12 +150,25 @@ std::string CellsToPcb(const SectionCells& cells) {
 }
 
 std::string CellsToHtml(const SectionCells& cells, const std::string& title) {
+  // The page carries the font, cut down to the glyphs it shows.
+  std::bitset<256> used;
+  used.set(' ');
+  for (const Cell& cell : cells.cells) used.set(cell.glyph);
+  std::vector<char32_t> shown;
+  for (std::size_t glyph = 0; glyph < used.size(); ++glyph) {
+    if (used[glyph]) shown.push_back(kCp437ToUnicode[glyph]);
+  }
+  // The font's cells are 9x16 dots at 16 pixels, its ascent and descent
+  // the whole 16: with lines of 16 pixels and no spacing, kerning or
+  // ligatures, each cell's background meets its neighbours' on all sides.
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlEscaped(title) +
-      "</title>\n<style>\n"
+      "</title>\n" + PageFontNotice() + "<style>\n" + PageFontFace(shown) +
       "body { background: #000; margin: 1em; }\n"
-      "pre { font-family: \"Px437 IBM VGA 9x16\", \"Px IBM VGA9\", \"Perfect DOS VGA 437\", \"DejaVu Sans Mono\", "
-      "\"Liberation Mono\", monospace; font-size: 16px; line-height: 16px; margin: 0; }\n";
+      "pre { font-family: \"" + kPageFontFamily + "\", \"Px437 IBM VGA 9x16\", \"Px IBM VGA9\", "
+      "\"Perfect DOS VGA 437\", \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; "
+      "font-size: 16px; line-height: 16px; letter-spacing: 0; font-kerning: none; font-variant-ligatures: none; "
+      "margin: 0; }\n";
   for (int colour = 0; colour < 16; ++colour) {
     out += ".f" + std::string(1, HexDigit(colour)) + " { color: " + HtmlColour(colour) + "; }\n";
   }

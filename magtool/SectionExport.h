@@ -46,7 +46,9 @@ std::vector<std::string> CellsToCodedLines(const SectionCells& cells);
 // row that does not fill all 80 columns.
 std::string CellsToPcb(const SectionCells& cells);
 
-// A standalone page: VGA colours, the text selectable, no script.
+// A standalone page: VGA colours, the text selectable, no script, in the
+// VGA font that it carries (cut down to its glyphs), so that the cells
+// touch as on the screen. FontProblem where the font cannot be read.
 std::string CellsToHtml(const SectionCells& cells, const std::string& title);
 
 // The cells without the blank rows at the bottom.

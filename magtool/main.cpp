@@ -15,6 +15,8 @@
 
 #include "magtool/ArtImport.h"
 #include "magtool/ExportFormats.h"
+#include "magtool/ExportName.h"
+#include "magtool/GalleryPage.h"
 #include "magtool/MagazineCheck.h"
 #include "files/MagazineText.h"
 #include "magtool/MagazinePack.h"
@@ -170,19 +172,6 @@ std::string ExportSection(const fs::path& input, const std::string& magazine, co
   }
 }
 
-// A file name for a section's export, from its marker.
-std::string ExportName(const std::string& marker, const kelmar::ExportFormat& format, std::set<std::string>& used) {
-  std::string base;
-  for (char c : marker.substr(1, marker.size() - 2)) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    base += keep ? c : '_';
-  }
-  std::string name = base;
-  for (int n = 2; !used.insert(name).second; ++n) name = base + "-" + std::to_string(n);
-  return name + "." + std::string(format.extension);
-}
-
 // A section to export is named by its marker; "=End=" and anything not
 // "=name=" would export whatever follows the first line that equals it.
 void RefuseNoMarker(const std::string& marker) {
@@ -209,10 +198,11 @@ int ExportAll(const fs::path& input, const ExportOptions& options, const fs::pat
   kelmar::OutputDirectory out(directory, {input});
   std::set<std::string> used;
   for (const std::string& marker : kelmar::SectionMarkers(magazine)) {
-    kelmar::NewFile& file = out.Create(ExportName(marker, *options.format, used));
+    kelmar::NewFile& file = out.Create(kelmar::ExportName(marker, options.format->extension, used));
     file.Write(ExportSection(input, magazine, marker, options, at));
     file.Close();
   }
+  if (options.format->name == "html") kelmar::WriteGalleryPage(out, directory, input, magazine);
   out.Commit();
   return 0;
 }

@@ -3,10 +3,30 @@
 #include <cstring>
 
 #include "platform/sound/QuietAudioProbe.h"
+#include "process/ProgramEnd.h"
 
 namespace kelmar {
 
 namespace {
+
+// SDL's reason for a failure, its bytes outside printable ASCII (a device
+// name from the environment, say) as \xHH, so that none acts on the terminal.
+std::string SdlReason() {
+  std::string out;
+  for (const char* c = SDL_GetError(); *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += *c;
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out.empty() ? "SDL gives no reason" : out;
+}
+
 // About 41 ms at the OPL rate: short enough for a prompt stop, long enough
 // for the callback never to run dry on a busy machine.
 constexpr Uint16 kBufferFrames = 2048;
@@ -14,7 +34,10 @@ constexpr Uint16 kBufferFrames = 2048;
 
 std::unique_ptr<MusicPlayer> CreateSoundMusicPlayer() {
   auto player = std::make_unique<SoundMusicPlayer>();
-  if (!player->Open()) return std::make_unique<SilentMusicPlayer>();
+  if (!player->Open()) {
+    AddEndNote("no sound: " + player->Problem());
+    return std::make_unique<SilentMusicPlayer>();
+  }
   return player;
 }
 
@@ -25,7 +48,10 @@ bool SoundMusicPlayer::Open() {
   // the reader would never see a break.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const QuietAudioProbe quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    problem_ = SdlReason();
+    return false;
+  }
 
   SDL_AudioSpec wanted{};
   wanted.freq = HscRenderer::kSampleRate;
@@ -38,6 +64,7 @@ bool SoundMusicPlayer::Open() {
   // runs at, so the callback always renders at the chip's own rate.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device_ == 0) {
+    problem_ = SdlReason();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/MusicPlayer.h"
 #include "process/RestoreRegistry.h"
@@ -14,8 +15,9 @@
 namespace kelmar {
 
 // Opens the audio device (the probe). If no device opens, the player that
-// comes back keeps the same state rules and plays nothing; nothing is
-// reported either way.
+// comes back keeps the same state rules and plays nothing, and a note for
+// the end of the run says that there was no sound and why, in SDL's words;
+// nothing is written while the reader draws.
 std::unique_ptr<MusicPlayer> CreateSoundMusicPlayer();
 
 class SoundMusicPlayer final : public MusicPlayer {
@@ -28,8 +30,9 @@ class SoundMusicPlayer final : public MusicPlayer {
   SoundMusicPlayer& operator=(const SoundMusicPlayer&) = delete;
 
   // Opens the audio device and starts its callback; registers the restore
-  // step that closes it. False if no device opens.
+  // step that closes it. False if no device opens; Problem() then says why.
   bool Open();
+  const std::string& Problem() const { return problem_; }
 
   // What the audio callback does with each buffer: the tune while playing,
   // silence otherwise. Call it only under the device lock (or without one).
@@ -51,6 +54,7 @@ class SoundMusicPlayer final : public MusicPlayer {
   bool playing_ = false;  // shared with the callback under the device lock
   SDL_AudioDeviceID device_ = 0;
   RestoreId restore_id_ = 0;
+  std::string problem_;
 };
 
 }  // namespace kelmar

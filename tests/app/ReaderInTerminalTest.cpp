@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/terminal/TerminalSequences.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/terminal/PtySession.h"
 
@@ -108,13 +109,19 @@ TEST(ReaderInTerminal, TheTunePlaysThroughTheAudioDeviceWhileTheCoverShows) {
   EXPECT_EQ(exit.status, 0);
 }
 
-TEST(ReaderInTerminal, WithoutAnAudioDeviceTheReaderRunsTheSameSilently) {
+TEST(ReaderInTerminal, WithoutAnAudioDeviceTheReaderRunsTheSameAndTheEndSaysWhy) {
   TempDirectory dir;
   PtySession session({kReader}, ReaderTerminal({"SDL_AUDIODRIVER=nonexistent"}));
   const testing::PtyExit exit = VisitAndQuit(session);
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
-  EXPECT_EQ(session.Output().find("udio"), std::string::npos) << "nothing is reported";
+  // Nothing on the reader's screen; one line once the terminal is given back.
+  const std::string& output = session.Output();
+  const std::size_t left = output.rfind(sequences::kLeave);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_EQ(output.substr(0, left).find("udio"), std::string::npos) << "reported while drawing";
+  EXPECT_EQ(output.substr(left + sequences::kLeave.size()),
+            "kelmar: no sound: Audio target 'nonexistent' not available\r\n");
 }
 
 TEST(ReaderInTerminal, ADumbTerminalIsRefusedWithOneLineAndNoSequences) {

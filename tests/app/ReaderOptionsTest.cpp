@@ -140,7 +140,9 @@ TEST(ReaderWithAMagazineNamed, AMissingOneGivesTheReportAndALineInWords) {
     std::string words;
   } cases[] = {
       {{kReader, "../mags/none.dat"}, "kelmar: cannot read ../mags/none.dat: No such file or directory"},
-      {{kReader}, "kelmar: cannot read kelmar.dat in " + where.work.string() + ": No such file or directory"},
+      // Run where there is no magazine: the words say how to read the sample.
+      {{kReader}, "kelmar: cannot read kelmar.dat in " + where.work.string() +
+                      ": No such file or directory; to read the sample issue: kelmar " KELMAR_INSTALLED_MAGAZINE},
   };
   for (const auto& c : cases) {
     PtySession session(c.argv, where.Options());

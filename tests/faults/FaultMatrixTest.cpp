@@ -290,6 +290,9 @@ std::function<void()> SectionAs(const char* kind) {
 }
 
 constexpr char kBreakReport[] = "^C";
+// Without a device the end of the run says so, in SDL's words, on the
+// row below the shell's lines.
+constexpr char kNoSoundNote[] = "kelmar: no sound: Audio target 'nonexistent' not available";
 constexpr char kSectionLeft[] = "left behind";
 constexpr char kReplacedUntouched[] = "the other file in its place, untouched";
 
@@ -508,7 +511,7 @@ const FaultRow kRows[] = {
      .how = "SDL_AUDIODRIVER=nonexistent; cover, menu, q, goodbye, Enter",
      .cause = WholeVisit(),
      .music_device = Music::kNoDevice,
-     .report = "none",
+     .report = kNoSoundNote,
      .status = "exit 0",
      .music = "no device, silent",
      .section = "none"},
@@ -566,7 +569,7 @@ const FaultRow kRows[] = {
      .how = "SDL_AUDIODRIVER=nonexistent; cover, menu, q, goodbye, Enter; the terminal answers for its palette",
      .cause = WholeVisit(),
      .music_device = Music::kNoDevice,
-     .report = "none",
+     .report = kNoSoundNote,
      .status = "exit 0",
      .music = "no device, silent",
      .section = "none",

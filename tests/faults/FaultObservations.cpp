@@ -174,7 +174,10 @@ std::string MusicOf(Music device, const std::string& output, std::optional<std::
                     std::uintmax_t at_exit, std::uintmax_t later) {
   if (device == Music::kNoDevice) {
     if (fs::exists(kAudio)) return "played to a file";
-    if (output.find("udio") != std::string::npos) return "no device, reported";
+    // The audio libraries' own messages would land on the reader's screen;
+    // the end's note comes after the screen is given back.
+    const std::size_t left = output.rfind(sequences::kLeave);
+    if (output.substr(0, left).find("udio") != std::string::npos) return "no device, reported while drawing";
     return "no device, silent";
   }
   if (later == 0) return "never played";

@@ -42,15 +42,36 @@ fs::path Installed(const std::string& relative) {
 
 std::string Quoted(const fs::path& path) { return '\'' + path.string() + '\''; }
 
+// The window edition's entry on the desktop, its icon and its metadata.
+constexpr bool kWindow = KELMAR_INSTALL_WINDOW;
+constexpr const char* kDesktopEntry = "share/applications/org.example.kelmar.desktop";
+constexpr const char* kMetainfo = "share/metainfo/org.example.kelmar.metainfo.xml";
+const std::set<std::string> kDesktopFiles = {kDesktopEntry, kMetainfo,
+                                             "share/icons/hicolor/scalable/apps/org.example.kelmar.svg"};
+
+// Whether a program is on the PATH.
+bool Have(const std::string& program) {
+  return RunProcess({"sh", "-c", "command -v " + program + " >/dev/null"}).status == 0;
+}
+
+// The value of a key of a desktop entry, empty without one.
+std::string EntryValue(const std::string& entry, const std::string& key) {
+  const std::size_t at = entry.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 2;
+  return entry.substr(from, entry.find('\n', from) - from);
+}
+
 TEST(InstalledTree, HoldsTheProgramsTheSampleThePagesAndTheDocumentsAndNothingElse) {
   ASSERT_TRUE(fs::is_directory(kTree)) << kTree;
   // Every file that must be there, and those that may (the README's
   // pictures; in a package, CHANGELOG.md as changelog and its own changelog). The licence is LICENSE, or the
   // copyright file that a Debian package has in its place.
-  const std::set<std::string> required = {
+  std::set<std::string> required = {
       "bin/kelmar", "bin/kelmar-mag", "share/kelmar/kelmar.dat",
       "share/man/man1/kelmar.1", "share/man/man1/kelmar-mag.1",
       "share/doc/kelmar/README.md", "share/doc/kelmar/CHANGELOG.md"};
+  if (kWindow) required.insert(kDesktopFiles.begin(), kDesktopFiles.end());
   const std::set<std::string> licences = {"share/doc/kelmar/LICENSE", "share/doc/kelmar/copyright"};
   const std::set<std::string> allowed = {
       "share/doc/kelmar/changelog", "share/doc/kelmar/changelog.Debian", "share/doc/kelmar/docs/cover.png", "share/doc/kelmar/docs/menu.png",
@@ -95,6 +116,14 @@ TEST(InstalledTree, ManualPagesRenderWithoutWarningsAndNameTheInstalledSample) {
     EXPECT_EQ(source.output.find("@VERSION@"), std::string::npos) << page;
     EXPECT_EQ(source.output.find("@DATADIR@"), std::string::npos) << page;
     EXPECT_NE(source.output.find(kPrefix + "/share/kelmar"), std::string::npos) << page;
+    // Every installed file a page names is there by that very name (a
+    // package compresses the documents: the page says .gz then).
+    for (std::size_t at = source.output.find(kPrefix + "/"); at != std::string::npos;
+         at = source.output.find(kPrefix + "/", at + 1)) {
+      std::string path = source.output.substr(at, source.output.find_first_of(" \t\n,;)", at) - at);
+      while (path.ends_with('.')) path.pop_back();
+      EXPECT_TRUE(fs::exists(kTree / fs::path(path).lexically_relative(kPrefix))) << page << " names " << path;
+    }
     // Every warning of groff, for the devices man uses in UTF-8 and in ASCII.
     for (const char* device : {"utf8", "ascii"}) {
       const auto render = RunProcess({"sh", "-c", text + " | groff -ww -z -man -T" + device + " 2>&1"});
@@ -102,6 +131,51 @@ TEST(InstalledTree, ManualPagesRenderWithoutWarningsAndNameTheInstalledSample) {
       EXPECT_EQ(render.output, "") << page << " on " << device;
     }
   }
+}
+
+TEST(InstalledTree, TheDesktopEntryAndTheMetadataAreValidAndOpenTheSampleInTheWindow) {
+  if (!kWindow) GTEST_SKIP() << "a terminal-only build has no window to open";
+  const std::string entry = testing::ReadFile(kTree / kDesktopEntry);
+  EXPECT_EQ(EntryValue(entry, "Exec"), "kelmar --window " + kPrefix + "/share/kelmar/kelmar.dat");
+  EXPECT_TRUE(fs::is_regular_file(kTree / "share/kelmar/kelmar.dat"));
+  EXPECT_TRUE(fs::is_regular_file(kTree / "share/icons/hicolor/scalable/apps" / (EntryValue(entry, "Icon") + ".svg")))
+      << "no icon " << EntryValue(entry, "Icon");
+  const std::string metainfo = testing::ReadFile(kTree / kMetainfo);
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + fs::path(kDesktopEntry).filename().string() +
+                          "</launchable>"),
+            std::string::npos);
+  EXPECT_NE(metainfo.find("<release version=\"" KELMAR_PROJECT_VERSION "\""), std::string::npos);
+  // The validators, where installed (desktop-file-utils, appstream).
+  std::string missing;
+  if (Have("desktop-file-validate")) {
+    const auto valid = RunProcess({"sh", "-c", "desktop-file-validate " + Quoted(kTree / kDesktopEntry) + " 2>&1"});
+    EXPECT_EQ(valid.status, 0) << valid.output;
+    EXPECT_EQ(valid.output, "");
+  } else {
+    missing += " desktop-file-validate";
+  }
+  if (Have("appstreamcli")) {
+    const auto valid = RunProcess({"sh", "-c", "appstreamcli validate --pedantic --no-net " + Quoted(kTree / kMetainfo) + " 2>&1"});
+    EXPECT_EQ(valid.status, 0) << valid.output;
+  } else {
+    missing += " appstreamcli";
+  }
+  if (!missing.empty()) GTEST_SKIP() << "not validated, for want of" << missing;
+}
+
+TEST(InstalledTree, WhereThereIsNoMagazineTheReaderNamesTheInstalledSample) {
+  TempDirectory dir;
+  PtyOptions options;
+  options.rows = 25;
+  options.columns = 80;
+  options.environment = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=dummy"};
+  PtySession session({(kTree / "bin/kelmar").string()}, options);
+  const testing::PtyExit exit = session.WaitForExit();
+  session.Drain();
+  EXPECT_EQ(exit.status, 2);
+  const std::string sample = kPrefix + "/share/kelmar/kelmar.dat";
+  EXPECT_NE(session.Output().find("; to read the sample issue: kelmar " + sample + "\r\n"), std::string::npos)
+      << session.Output();
 }
 
 TEST(InstalledTree, TheReaderReadsTheInstalledSampleInATerminal) {

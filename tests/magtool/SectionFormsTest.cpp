@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,7 +56,14 @@ TEST(SectionForms, TheWebPageHoldsTheTextInVgaColoursAndNoScript) {
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_NE(page.find("<title>=title=</title>"), std::string::npos);
-  EXPECT_NE(page.find("monospace"), std::string::npos);
+  // The font comes with the page, with its licence, first of the families;
+  // lines and letters set so that the cells touch.
+  EXPECT_NE(page.find("@font-face { font-family: \"kelmar VGA\"; src: url(\"data:font/ttf;base64,"), std::string::npos);
+  EXPECT_NE(page.find("Creative Commons Attribution-ShareAlike 4.0"), std::string::npos);
+  EXPECT_NE(page.find("pre { font-family: \"kelmar VGA\", "), std::string::npos);
+  for (const char* rule : {"font-size: 16px;", "line-height: 16px;", "letter-spacing: 0;"}) {
+    EXPECT_NE(page.find(rule), std::string::npos) << rule;
+  }
   // The text as text, escaped, in a span of its colours; the block as U+2588.
   EXPECT_NE(page.find("class=\"fE b1\">&lt;Tom &amp; &quot;Jerry&quot;&gt;\xE2\x96\x88"), std::string::npos) << page;
   EXPECT_NE(page.find("class=\"fF b4\">bright"), std::string::npos);
@@ -64,6 +72,55 @@ TEST(SectionForms, TheWebPageHoldsTheTextInVgaColoursAndNoScript) {
                            ".b4 { background: #aa0000; }"}) {
     EXPECT_NE(page.find(rule), std::string::npos) << rule;
   }
+}
+
+// A browser with no font of the system's (fontconfig given none) has only
+// the font the page carries: it must draw the page as the window draws the
+// cells, blocks and shades meeting, dot for dot.
+TEST(SectionForms, ABrowserWithNoFontsOfItsOwnDrawsThePageAsThePicture) {
+  if (std::string(KELMAR_CHROMIUM).empty()) GTEST_SKIP() << "no chromium to draw the page";
+  testing::TempDirectory dir;
+  const std::vector<std::string> lines = {
+      "@X1E\xB0\xB1\xB2\xDB\xDC\xDF\xDD\xDE Tom & Jerry @X4F\xDB\xDB\xB2\xB2\xB1\xB1\xB0\xB0",
+      "@X1E\xB0\xB1\xB2\xDB\xDC\xDF\xDD\xDE Tom & Jerry @X4F\xDB\xDB\xB2\xB2\xB1\xB1\xB0\xB0",
+      "@X07\xC9\xCD\xCD\xBB\xC4\xC5\xB3 @X0Agreen \x01\x03",
+  };
+  const SectionCells cells = TallSectionCells(lines);
+  testing::WriteFile("page.html", CellsToHtml(cells, "=page="));
+  testing::WriteFile("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + (dir.Path() / "cache").string() +
+                                       "</cachedir></fontconfig>\n");
+  const fs::path shot = dir.Path() / "shot.png";
+  const std::string command = "FONTCONFIG_FILE=" + (dir.Path() / "fonts.conf").string() + " " + KELMAR_CHROMIUM +
+                              " --headless=new --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1"
+                              " --user-data-dir=" + (dir.Path() / "profile").string() +
+                              " --window-size=800,600 --screenshot=" + shot.string() + " file://" +
+                              (dir.Path() / "page.html").string() + " >/dev/null 2>&1";
+  const Picture picture = Decode(CellsToPng(cells, false));
+  // The dots of the page (past its margin of 16 pixels) unlike the picture.
+  const auto differing = [&](const Picture& page) {
+    int differ = 0;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
+        const std::size_t shown = (static_cast<std::size_t>(y + 16) * page.width + x + 16) * 3;
+        if (!std::equal(picture.rgb.begin() + at, picture.rgb.begin() + at + 3, page.rgb.begin() + shown)) ++differ;
+      }
+    }
+    return differ;
+  };
+  // Chromium takes the picture at the page's load, which does not wait for
+  // the font to be decoded: on a busy machine the text may not show yet.
+  // The page is drawn again until it shows, a few times at most; a page
+  // whose font is never taken never matches.
+  int differ = -1;
+  for (int attempt = 0; attempt < 8 && differ != 0; ++attempt) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Picture page = Decode(testing::ReadFile(shot));
+    ASSERT_GE(page.width, 16 + picture.width);
+    ASSERT_GE(page.height, 16 + picture.height);
+    differ = differing(page);
+  }
+  EXPECT_EQ(differ, 0) << "of " << picture.width * picture.height << " dots";
 }
 
 TEST(SectionForms, PlainTextAndRawCells) {

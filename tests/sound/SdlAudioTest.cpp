@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "process/ProgramEnd.h"
 #include "process/RestoreRegistry.h"
 #include "platform/sound/SoundMusicPlayer.h"
 #include "tests/support/AudioLevels.h"
@@ -155,14 +156,28 @@ std::string StandardErrorOf(Function function) {
   return testing::ReadFile(path);
 }
 
-TEST(SdlAudio, WithoutAnAudioDeviceThePlayerKeepsItsRulesSilently) {
+// The lines that the end of the run writes on standard error.
+std::string EndLines() {
+  std::string report, lines;
+  ScopedProgramEndHooks hooks(CapturingHooks(report, &lines));
+  try {
+    EndProgram(0, "");
+  } catch (const ProgramExit&) {
+  }
+  return lines;
+}
+
+TEST(SdlAudio, WithoutAnAudioDeviceThePlayerKeepsItsRulesAndTheEndSaysWhy) {
   // No audio driver at all, and a driver whose device cannot be opened (the
   // usual machine without a sound card): either way nothing is written to
-  // the terminal the reader is drawing on.
+  // the terminal the reader is drawing on, and the end of the run says in
+  // one line that there was no sound, with SDL's reason.
   const struct {
     const char* driver;
     const char* device;
-  } cases[] = {{"nonexistent", nullptr}, {"alsa", "kelmar-no-such-device"}};
+    const char* note;
+  } cases[] = {{"nonexistent", nullptr, "kelmar: no sound: Audio target 'nonexistent' not available\n"},
+               {"alsa", "kelmar-no-such-device", "kelmar: no sound: ALSA: "}};
   testing::ScopedEnvironment environment;
   for (const auto& c : cases) {
     environment.Set("SDL_AUDIODRIVER", c.driver);
@@ -174,8 +189,12 @@ TEST(SdlAudio, WithoutAnAudioDeviceThePlayerKeepsItsRulesSilently) {
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(dynamic_cast<SoundMusicPlayer*>(player.get()), nullptr) << c.driver << ": a device opened";
     EXPECT_EQ(RestoreStepCount(), steps_before);
+    const std::string lines = EndLines();
+    EXPECT_TRUE(lines.starts_with(c.note)) << lines;
+    EXPECT_EQ(lines.find('\n'), lines.size() - 1) << lines;
   }
   std::unique_ptr<MusicPlayer> player = CreateSoundMusicPlayer();
+  EndLines();
   player->SetSong(SongTable[1]);
   player->Play();
   EXPECT_TRUE(player->IsPlaying());
