@@ -11,7 +11,7 @@ const stage = $('stage');
 const layout = pictureLayout({ stage, canvas, crt: params.has('crt'), crtButton: $('crt'), fullButton: $('full') });
 const sound = pageSound({ muted: params.has('mute'), said: $('sound'), muteButton: $('mute'), canvas });
 const words = pageWords({ status: $('status'), problem: $('problem'), report: $('report'), words: $('words'),
-                          ended: $('ended'), ending: $('ending') });
+                          ended: $('ended'), ending: $('ending'), magazineName: $('magazine-name') });
 const reader = readerRuns({ canvas, stage, sound, words });
 passKeys({ current: reader.current, toggleFullScreen: layout.toggleFullScreen });
 $('again').addEventListener('click', () => reader.start());

@@ -105,9 +105,12 @@ after(async () => {
 
 // A fresh page whose every drawn frame is hashed into window.kelmarFrames;
 // prepare runs in the page before its own scripts; requested, when given,
-// gets the address of every request the page makes.
+// gets the address of every request the page makes. Every error the page
+// leaves uncaught is kept, and closePage fails the test on any.
 async function openPage(query = '', prepare = null, requested = null) {
   const page = await browser.newPage();
+  page.kelmarErrors = [];
+  page.on('pageerror', (error) => page.kelmarErrors.push(String(error)));
   if (requested) page.on('request', (request) => requested.push(request.url()));
   if (prepare) await page.evaluateOnNewDocument(prepare);
   await page.evaluateOnNewDocument(() => {
@@ -123,6 +126,12 @@ async function openPage(query = '', prepare = null, requested = null) {
   });
   await page.goto(site + query, { waitUntil: 'load' });
   return page;
+}
+
+async function closePage(page) {
+  const errors = page.kelmarErrors;
+  await page.close();
+  assert.deepEqual(errors, [], 'errors the page left uncaught');
 }
 
 async function canvasPixels(page) {
@@ -160,7 +169,18 @@ async function waitForPicture(page, pictures, what) {
   });
 }
 
-test('the cover, the menu after Down and an article after End are the native frames, pixel for pixel', async () => {
+// Esc until the reader has ended: out of an article, out of the menu, past
+// the goodbye.
+async function leaveReader(page) {
+  for (let tries = 0; tries < 40; ++tries) {
+    if (await page.$('body[data-state="ended"]')) return;
+    await page.keyboard.press('Escape');
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  await page.waitForSelector('body[data-state="ended"]', { timeout: kDeadline });
+}
+
+test('a whole visit: the cover, the menu after Down and an article after End are the native frames, then the end', async () => {
   const native = nativeRun('down-end');
   const page = await openPage();
   try {
@@ -169,8 +189,12 @@ test('the cover, the menu after Down and an article after End are the native fra
     await waitForPicture(page, native.idle(1), 'the menu after Down');
     await page.keyboard.press('End');
     await waitForPicture(page, native.idle(2), 'the article after End');
+    await leaveReader(page);
+    assert.equal(await page.$eval('body', (e) => e.dataset.status), '0');
+    assert.equal(await page.$eval('#sound', (e) => e.textContent), '', 'the sound line outlives the run');
+    assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });
 
@@ -189,7 +213,7 @@ test('every frame of the opening fade is a native frame, and the fade is seen mi
     const midway = drawn.filter((hash) => !cover.has(hash) && !first.has(hash));
     assert.ok(midway.length > 0, `no frame between black and the cover among ${drawn.length} drawn`);
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });
 
@@ -208,21 +232,22 @@ test('Ctrl+Pause shows the break as on DOS, the page says the reader ended, and 
     await page.click('#again');
     await waitForPicture(page, native.idle(0), 'the cover after starting again');
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });
 
-test('a ?mag= file that is not there ends the reader with the report and a line in words', async () => {
+test('a ?mag= file that is not there ends the reader with the report and one sentence about that magazine', async () => {
   const page = await openPage('?mag=no-such-issue.dat');
   try {
     await page.waitForSelector('body[data-state="ended"]', { timeout: kDeadline });
     assert.match(await page.$eval('#report', (e) => e.textContent), /^Runtime error 002 at 0001:[0-9A-F]{4}\.$/);
-    const words = await page.$eval('#words', (e) => e.textContent);
-    assert.match(words, /^kelmar: cannot read kelmar\.dat in \/: No such file or directory/);
-    assert.match(words, /no-such-issue\.dat: HTTP 404/);
+    assert.equal(await page.$eval('#words', (e) => e.textContent),
+                 `The magazine ${site}no-such-issue.dat could not be fetched: HTTP 404 Not Found.`);
+    assert.equal(await page.$eval('#magazine-name', (e) => e.textContent), 'no-such-issue.dat');
+    assert.equal(await page.$eval('#sound', (e) => e.textContent), '', 'the sound line outlives the run');
     assert.equal(await page.$eval('#problem', (e) => e.hidden), false);
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });
 
@@ -278,12 +303,13 @@ for (const row of kAddresses) {
       } else {
         await waitForPicture(page, nativeRun('down-end').idle(0), 'the cover');
         assert.equal(await page.$eval('#status', (e) => e.textContent), `Reading ${fetched.at(-1)}`);
+        assert.equal(await page.$eval('#magazine-name', (e) => e.textContent), fetched.at(-1).split('/').pop());
       }
       assert.deepEqual(magazineRequests(requested, row.page || ''), fetched);
       assert.deepEqual(other.requests.slice(othersBefore),
                        fetched.filter((url) => url.startsWith(other.origin)).map((url) => new URL(url).pathname));
     } finally {
-      await page.close();
+      await closePage(page);
     }
   });
 }
@@ -297,7 +323,7 @@ test('after a refused address, a magazine picked with "Open a magazine" is read'
     assert.equal(await page.$eval('#status', (e) => e.textContent), 'Reading kelmar.dat');
     assert.equal(await page.$eval('#problem', (e) => e.hidden), true);
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });
 
@@ -329,7 +355,7 @@ test('the canvas is the largest whole multiple of its dots or their 4:3 that fit
       await page.click('#crt');
     }
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });
 
@@ -378,7 +404,7 @@ test('a key starts the tune: its first second is the native render, and 30 s pla
     await waitForPicture(page, native.idle(0), 'the cover');
     const before = await soundState(page);
     assert.equal(before.contexts, 0, 'audio opened before a key');
-    assert.match(before.said, /first key or click/);
+    assert.match(before.said, /first key, tap or click/);
     await page.keyboard.press('ArrowDown');
     await playedAtLeast(page, kMusicRate, kDeadline);
     await page.waitForFunction(() => window.kelmarSound.kept, { timeout: kDeadline, polling: 200 });
@@ -394,7 +420,7 @@ test('a key starts the tune: its first second is the native render, and 30 s pla
     assert.equal(after.said, '');
     assert.equal(after.contexts, 1);
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });
 
@@ -417,6 +443,6 @@ test('?mute opens no audio until the button turns the sound on; Mute stops it ag
     assert.equal(again.said, 'Sound is off.');
     assert.equal(again.contexts, 1);
   } finally {
-    await page.close();
+    await closePage(page);
   }
 });

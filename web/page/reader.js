@@ -9,10 +9,11 @@ function readerRuns({ canvas, stage, sound, words }) {
   let magazine = null;  // {bytes, name} or {problem, name}
 
   // The program ends by throwing its exit status out of the wait it was
-  // in; that is no error of the page's.
-  window.addEventListener('error', (event) => {
-    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
-  });
+  // in, which the runtime resumes from a promise: that is no error of the
+  // page's, whether it lands as an error or as a promise's rejection.
+  const isExit = (thrown) => Boolean(thrown) && thrown.name === 'ExitStatus';
+  window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
+  window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
 
   // The whole picture, of which only the changed rectangle is copied.
   function show(pixels, width, height, changed) {
@@ -25,6 +26,7 @@ function readerRuns({ canvas, stage, sound, words }) {
   }
 
   function ended(code, output) {
+    sound.ended(true);
     const end = endingWords(output, magazine);
     if (end.report) words.problem(end.report, end.words);
     words.ended(end.ending, code);
@@ -35,7 +37,9 @@ function readerRuns({ canvas, stage, sound, words }) {
     magazine = next;
     if (reader) reader.kelmarAbandoned = true;
     sound.tellTune(false);
+    sound.ended(false);
     words.clear();
+    words.named(magazine && magazine.file ? magazine.file : 'kelmar.dat');
     words.state('starting');
     const output = [];
     const settings = {
@@ -68,7 +72,7 @@ function readerRuns({ canvas, stage, sound, words }) {
       words.say(magazine && magazine.name ? `Reading ${magazine.name}` : 'Reading');
       canvas.focus();
     }, (problem) => {
-      words.say(`The reader cannot start: ${problem}`);
+      if (!isExit(problem)) words.say(`The reader cannot start: ${problem}`);
     });
   }
 
