@@ -8,7 +8,8 @@ const params = new URLSearchParams(location.search);
 const canvas = $('screen');
 const stage = $('stage');
 
-const layout = pictureLayout({ stage, canvas, crt: params.has('crt'), crtButton: $('crt'), fullButton: $('full') });
+const layout = pictureLayout({ stage, canvas, crt: params.has('crt'), anyScale: params.has('fit'), crtButton: $('crt'),
+                               fullButton: $('full') });
 const sound = pageSound({ muted: params.has('mute'), said: $('sound'), muteButton: $('mute'), canvas });
 const words = pageWords({ status: $('status'), problem: $('problem'), report: $('report'), words: $('words'),
                           ended: $('ended'), ending: $('ending'), magazineName: $('magazine-name') });

@@ -107,8 +107,9 @@ after(async () => {
 // prepare runs in the page before its own scripts; requested, when given,
 // gets the address of every request the page makes. Every error the page
 // leaves uncaught is kept, and closePage fails the test on any.
-async function openPage(query = '', prepare = null, requested = null) {
+async function openPage(query = '', prepare = null, requested = null, viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.kelmarErrors = [];
   page.on('pageerror', (error) => page.kelmarErrors.push(String(error)));
   if (requested) page.on('request', (request) => requested.push(request.url()));
@@ -327,33 +328,68 @@ test('after a refused address, a magazine picked with "Open a magazine" is read'
   }
 });
 
-// The canvas's size: the largest whole multiple of its 720x400 dots, or of
-// their 4:3 shape (720x540, ?crt and the 4:3 button), that the stage
-// holds, and at least scale 1, as the page's window is resized.
-const kLayouts = [
-  { viewport: [800, 600], square: '720x400', crt: '720x540' },
-  { viewport: [1600, 1200], square: '1440x800', crt: '1440x1080' },
-  { viewport: [2400, 1400], square: '2160x1200', crt: '1440x1080' },
+// The canvas in windows of every kind: phones held both ways, a laptop,
+// screens of two and three device pixels to a CSS pixel. Everywhere it lies
+// inside the window in its shape (9:5, or 4:3 with ?crt), nothing of the
+// page sticks out sideways, and it fills at least four fifths of the
+// stage's side that limits it (at 1366x768, of the window's). Where dots
+// is given, the picture is sharp at that many device pixels a dot; smooth,
+// where no whole multiple fills the stage well or ?fit asks for any size.
+const kPhone = { isMobile: true, hasTouch: true };
+const kFits = [
+  { what: 'a small phone upright', viewport: { width: 320, height: 568, deviceScaleFactor: 2, ...kPhone }, smooth: true },
+  { what: 'a small phone on its side', viewport: { width: 568, height: 320, deviceScaleFactor: 2, ...kPhone } },
+  { what: 'a small phone on its side, 4:3', query: '?crt', viewport: { width: 568, height: 320, deviceScaleFactor: 2, ...kPhone } },
+  { what: 'a phone', viewport: { width: 390, height: 844, deviceScaleFactor: 3, ...kPhone }, smooth: true },
+  { what: 'a laptop', viewport: { width: 1366, height: 768 }, smooth: true, window: true },
+  { what: 'a laptop, 4:3', query: '?crt', viewport: { width: 1366, height: 768 }, smooth: true, window: true },
+  { what: 'a large window', viewport: { width: 1600, height: 1200 }, dots: 2 },
+  { what: 'a large window, 4:3', query: '?crt', viewport: { width: 1600, height: 1200 }, dots: 2 },
+  { what: 'a large window with ?fit', query: '?fit', viewport: { width: 1600, height: 1200 }, smooth: true },
+  { what: 'a laptop at 2x', viewport: { width: 1280, height: 800, deviceScaleFactor: 2 }, dots: 3 },
 ];
 
-test('the canvas is the largest whole multiple of its dots or their 4:3 that fits, at every size', async () => {
-  const page = await openPage('?crt');
-  const shown = (size, what) => page.waitForFunction((wanted) => {
-    const style = document.getElementById('screen').style;
-    return `${parseInt(style.width, 10)}x${parseInt(style.height, 10)}` === wanted;
-  }, { timeout: kDeadline, polling: 50 }, size).catch(async () => {
-    const style = await page.$eval('#screen', (e) => `${e.style.width} by ${e.style.height}`);
-    assert.fail(`${what}: the canvas is ${style}, not ${size}`);
-  });
-  try {
-    for (const row of kLayouts) {
-      const [width, height] = row.viewport;
-      await page.setViewport({ width, height });
-      await shown(row.crt, `4:3 at ${width}x${height}`);
-      await page.click('#crt');
-      await shown(row.square, `square pixels at ${width}x${height}`);
-      await page.click('#crt');
+for (const row of kFits) {
+  test(`the canvas fits ${row.what}`, async () => {
+    const { width, height } = row.viewport;
+    const page = await openPage(row.query || '', null, null, row.viewport);
+    try {
+      await page.waitForFunction(() => document.getElementById('screen').style.width !== '', { timeout: kDeadline });
+      const shown = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+        return { canvas: box('screen'), stage: box('stage'), wide: document.documentElement.scrollWidth,
+                 smooth: document.getElementById('screen').classList.contains('smooth') };
+      });
+      const { canvas, stage } = shown;
+      const at = `${canvas.width}x${canvas.height} at ${canvas.left},${canvas.top}`;
+      assert.ok(canvas.left >= -0.5 && canvas.top >= -0.5 && canvas.right <= width + 0.5 && canvas.bottom <= height + 0.5,
+                `the canvas ${at} leaves the window`);
+      assert.ok(shown.wide <= width, `the page is ${shown.wide} CSS pixels wide`);
+      const shape = (row.query || '').includes('crt') ? 4 / 3 : 9 / 5;
+      assert.ok(Math.abs(canvas.width - canvas.height * shape) <= 1.5, `the canvas ${at} is out of shape`);
+      const room = row.window ? { width, height } : stage;
+      const fill = Math.max(canvas.width / room.width, canvas.height / room.height);
+      assert.ok(fill >= 0.8, `the canvas ${at} fills ${fill.toFixed(2)} of ${room.width}x${room.height}`);
+      if (row.smooth !== undefined || row.dots !== undefined) assert.equal(shown.smooth, Boolean(row.smooth));
+      if (row.dots) assert.equal(canvas.width * (row.viewport.deviceScaleFactor || 1), 720 * row.dots, at);
+    } finally {
+      await closePage(page);
     }
+  });
+}
+
+test('the 4:3 button switches the shape and back', async () => {
+  const page = await openPage('', null, null, { width: 1600, height: 1200 });
+  const shown = (size) => page.waitForFunction((wanted) => {
+    const style = document.getElementById('screen').style;
+    return `${style.width}x${style.height}` === wanted;
+  }, { timeout: kDeadline, polling: 50 }, size);
+  try {
+    await shown('1440pxx800px');
+    await page.click('#crt');
+    await shown('1440pxx1080px');
+    await page.click('#crt');
+    await shown('1440pxx800px');
   } finally {
     await closePage(page);
   }
