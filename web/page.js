@@ -13,8 +13,10 @@ const layout = pictureLayout({ stage, canvas, crt: params.has('crt'), anyScale: 
 const sound = pageSound({ muted: params.has('mute'), said: $('sound'), muteButton: $('mute'), canvas });
 const words = pageWords({ status: $('status'), problem: $('problem'), report: $('report'), words: $('words'),
                           ended: $('ended'), ending: $('ending'), magazineName: $('magazine-name') });
-const reader = readerRuns({ canvas, stage, sound, words });
+const reader = readerRuns({ canvas, stage, sound, words, viewed: (view) => touches.viewed(view),
+                           starting: () => touches.reset() });
 passKeys({ current: reader.current, toggleFullScreen: layout.toggleFullScreen });
+const touches = passTouches({ picture: $('picture'), canvas, keyBar: $('keys'), current: reader.current });
 $('again').addEventListener('click', () => reader.start());
 openMagazines({ mag: params.get('mag'), pick: $('pick'), stage, start: reader.start,
                 started: () => reader.current() !== null, words });

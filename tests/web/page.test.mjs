@@ -165,6 +165,7 @@ async function waitForPicture(page, pictures, what) {
     return hashes.includes(hash);
   }, { timeout: kDeadline, polling: 50 }, wanted).catch(async () => {
     const shown = await canvasPixels(page);
+    if (process.env.KELMAR_SHOTS) await page.screenshot({ path: join(process.env.KELMAR_SHOTS, `${what.replace(/\W+/g, '-')}.png`) });
     assert.fail(`${what}: the canvas never showed the native frame ` +
                 `(${differingPixels(shown, pictures[0])} of ${kWidth * kHeight} pixels differ)`);
   });
@@ -390,6 +391,71 @@ test('the 4:3 button switches the shape and back', async () => {
     await shown('1440pxx1080px');
     await page.click('#crt');
     await shown('1440pxx800px');
+  } finally {
+    await closePage(page);
+  }
+});
+
+// The canvas's box on the page and the middle of a screen row (1 to 25)
+// in it, over the menu's entries.
+async function rowPoint(page, row) {
+  const box = await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
+  return { x: box.x + box.width * 0.8, y: box.y + ((row - 0.5) * box.height) / 25 };
+}
+
+async function tapRow(page, row) {
+  const { x, y } = await rowPoint(page, row);
+  await page.touchscreen.tap(x, y);
+}
+
+// Taps, swipes, the key bar, the back gesture and a two-finger tap on a
+// phone, held against the native frames of the keys they stand for
+// (Enter, three Downs, Enter, PgDn, Esc).
+test('on a phone, taps and swipes are the reader\'s own keys, and the key bar, back and two fingers are Esc', async () => {
+  const native = nativeRun('touch');
+  const menu = native.idle(7), article = native.idle(5);
+  const page = await openPage('', null, null, { width: 390, height: 844, deviceScaleFactor: 3, ...kPhone });
+  try {
+    await waitForPicture(page, native.idle(0), 'the cover');
+    const box = await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
+    assert.ok(box.left >= 0 && box.right <= 390 && box.top >= 0 && box.bottom <= 844, 'the canvas leaves the window');
+    await tapRow(page, 13);
+    await waitForPicture(page, native.idle(1), 'the menu after a tap on the cover');
+    await tapRow(page, 19);
+    await waitForPicture(page, native.idle(4), 'the menu with the fourth entry from the highlight tapped');
+    await tapRow(page, 16);
+    await waitForPicture(page, article, 'the article after a tap on the highlight');
+    const from = await rowPoint(page, 20), to = await rowPoint(page, 4);
+    await page.touchscreen.touchStart(from.x, from.y);
+    await page.touchscreen.touchMove(to.x, to.y);
+    await page.touchscreen.touchEnd();
+    await waitForPicture(page, native.idle(6), 'the article a page on after a swipe up');
+    await page.tap('#keys button[data-key="Escape"]');
+    await waitForPicture(page, menu, 'the menu after the key bar\'s Esc');
+    await tapRow(page, 16);
+    await waitForPicture(page, article, 'the article opened again');
+    await page.evaluate(() => history.back());
+    await waitForPicture(page, menu, 'the menu after going back');
+    await tapRow(page, 16);
+    await waitForPicture(page, article, 'the article opened once more');
+    const { x, y } = await rowPoint(page, 10);
+    const touch = await page.createCDPSession();
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }, { x: x - 60, y, id: 2 }] });
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitForPicture(page, menu, 'the menu after a two-finger tap');
+  } finally {
+    await closePage(page);
+  }
+});
+
+test('a mouse click on the cover goes on to the menu', async () => {
+  const native = nativeRun('touch');
+  const page = await openPage();
+  try {
+    await waitForPicture(page, native.idle(0), 'the cover');
+    const { x, y } = await rowPoint(page, 13);
+    await page.mouse.click(x, y);
+    await waitForPicture(page, native.idle(1), 'the menu after a click');
   } finally {
     await closePage(page);
   }

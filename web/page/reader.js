@@ -3,7 +3,7 @@
 // becomes its Module, the reader in use, which draws into the canvas, asks
 // for beeps and music, and writes its report and its line in words, which
 // the page shows at its end. A start gives up the reader before it.
-function readerRuns({ canvas, stage, sound, words }) {
+function readerRuns({ canvas, stage, sound, words, viewed, starting }) {
   const context = canvas.getContext('2d');
   let reader = null;
   let magazine = null;  // {bytes, name} or {problem, name}
@@ -36,6 +36,7 @@ function readerRuns({ canvas, stage, sound, words }) {
   function start(next = magazine) {
     magazine = next;
     if (reader) reader.kelmarAbandoned = true;
+    starting();
     sound.tellTune(false);
     sound.ended(false);
     words.clear();
@@ -54,6 +55,8 @@ function readerRuns({ canvas, stage, sound, words }) {
       // The player's tune, and when it starts and stops.
       kelmarMusicSong: (bytes) => { if (reader === settings) sound.tellSong(bytes); },
       kelmarMusic: (on) => { if (reader === settings) sound.tellTune(Boolean(on)); },
+      // A pager opened or ended: 'pager' or 'menu'.
+      kelmarView: (view) => { if (reader === settings) viewed(view); },
       preRun: [(module) => {
         if (magazine && magazine.bytes) module.FS.writeFile('/kelmar.dat', magazine.bytes);
       }],

@@ -89,7 +89,8 @@ function pageSound({ muted, said, muteButton, canvas }) {
     showSound();
   }
 
-  // The first key or click is the gesture the browser waits for.
+  // The first key, tap or click is the gesture the browser waits for (a
+  // touch counts once the finger is lifted).
   function gesture() {
     if (sound.muted) return;
     if (!sound.context) openSound().catch((problem) => { sound.failed = String(problem.message || problem); showSound(); });
@@ -97,6 +98,7 @@ function pageSound({ muted, said, muteButton, canvas }) {
   }
   document.addEventListener('keydown', gesture, true);
   document.addEventListener('pointerdown', gesture, true);
+  document.addEventListener('pointerup', gesture, true);
 
   muteButton.addEventListener('click', () => {
     sound.muted = !sound.muted;
