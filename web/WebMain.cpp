@@ -1,15 +1,18 @@
 // kelmar on a web page: the reader in the page's canvas, its music through
 // the page's audio, taps and swipes on its picture as its own keys. The
 // page writes the magazine into the memory file system before the program
-// starts.
+// starts, and hands in its address's settings (?show=, ?tune=) as the
+// program's own options, read by the same rules.
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/MusicPlayer.h"
@@ -56,8 +59,13 @@ void Deliver(const std::vector<kelmar::KeyStroke>& keys) {
 extern "C" EMSCRIPTEN_KEEPALIVE void kelmar_tap(int row) { Deliver(kelmar::TapKeys(view, row)); }
 extern "C" EMSCRIPTEN_KEEPALIVE void kelmar_swipe(int rows) { Deliver(kelmar::SwipeKeys(view, rows)); }
 
-int main() {
+int main(int argc, char** argv) {
   static const kelmar::ScopedProgramEndHooks hooks({WriteReport, EndOnPage, WriteExplanation});
+  const kelmar::CommandLine command = kelmar::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.action != kelmar::CommandLine::Action::kRead) kelmar::EndProgram(kelmar::kUsageStatus, "", command.error);
+  kelmar::ReaderSettings settings;
+  if (command.tune) settings.song = *command.tune - 1;
+  settings.show = command.show;
   static kelmar::RealClock clock;
   static kelmar::WebFrontEnd page_front_end(clock);
   static kelmar::Machine machine(page_front_end);
@@ -70,5 +78,5 @@ int main() {
     if (now != view) TellView(at ? 1 : 0);
     view = now;
   };
-  kelmar::RunReader(machine, [] { return std::make_unique<kelmar::WebMusicPlayer>(); }, {}, watch);
+  kelmar::RunReader(machine, [] { return std::make_unique<kelmar::WebMusicPlayer>(); }, settings, watch);
 }

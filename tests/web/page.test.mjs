@@ -165,7 +165,7 @@ async function waitForPicture(page, pictures, what) {
     return hashes.includes(hash);
   }, { timeout: kDeadline, polling: 50 }, wanted).catch(async () => {
     const shown = await canvasPixels(page);
-    if (process.env.KELMAR_SHOTS) await page.screenshot({ path: join(process.env.KELMAR_SHOTS, `${what.replace(/\W+/g, '-')}.png`) });
+    if (process.env.KELMAR_SHOTS && page.screenshot) await page.screenshot({ path: join(process.env.KELMAR_SHOTS, `${what.replace(/\W+/g, '-')}.png`) });
     assert.fail(`${what}: the canvas never showed the native frame ` +
                 `(${differingPixels(shown, pictures[0])} of ${kWidth * kHeight} pixels differ)`);
   });
@@ -276,7 +276,7 @@ const kAddresses = [
 
 // What the page asks for beyond itself, its script and its program.
 const magazineRequests = (requested, page) => requested.filter(
-  (url) => ![site + page, `${site}kelmar.js`, `${site}kelmar.wasm`, 'data:,'].includes(url.split('?')[0]));
+  (url) => !url.startsWith('data:') && ![site + page, `${site}kelmar.js`, `${site}kelmar.wasm`].includes(url.split('?')[0]));
 
 function routeAddresses() {
   const index = readFileSync(join(server.folder, 'index.html'), 'utf8');
@@ -286,6 +286,11 @@ function routeAddresses() {
   server.routes['/allowing.html'] = { body: index.replace(setting, allowing) };
   server.routes['/issues/8.dat'] = { body: readFileSync(join(server.folder, 'kelmar.dat')) };
   server.routes['/elsewhere.dat'] = { redirect: `${other.origin}/kelmar.dat` };
+  // An archive's page that embeds the reader, as README shows, and keeps
+  // what the reader posts to it.
+  server.routes['/archive.html'] = { body: '<!DOCTYPE html><script>window.kelmarMessages = [];' +
+    'addEventListener("message", (event) => window.kelmarMessages.push(event.data));</script>' +
+    '<iframe src="/?show==tv-www=" width="760" height="520" allow="autoplay; fullscreen"></iframe>' };
 }
 
 for (const row of kAddresses) {
@@ -396,6 +401,50 @@ test('the 4:3 button switches the shape and back', async () => {
   }
 });
 
+test('?show= in an archive\'s iframe opens the article at once, and its end is posted to the archive\'s page', async () => {
+  const native = nativeRun('show');
+  const page = await openPage('archive.html');
+  try {
+    const frame = page.frames().find((each) => each.url().includes('show='));
+    await waitForPicture(frame, native.idle(0), 'the article of ?show=');
+    await frame.focus('#screen');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.kelmarMessages.length > 0, { timeout: kDeadline });
+    assert.deepEqual(await page.evaluate(() => window.kelmarMessages), [{ kelmar: 'ended', status: 0 }]);
+    assert.equal(await frame.$eval('#ended', (e) => e.hidden), false);
+  } finally {
+    await closePage(page);
+  }
+});
+
+test('a ?tune= out of range is refused in the reader\'s words', async () => {
+  const page = await openPage('?tune=9');
+  try {
+    await page.waitForSelector('body[data-state="ended"]', { timeout: kDeadline });
+    assert.equal(await page.$eval('#words', (e) => e.textContent),
+                 'The settings in this page\'s address are refused: --tune takes a number from 1 to 5, not \'9\'.');
+  } finally {
+    await closePage(page);
+  }
+});
+
+test('?poster shows the cover and fetches neither the program nor the magazine until it is pressed', async () => {
+  const requested = [];
+  const page = await openPage('?poster', null, requested);
+  const fetched = () => requested.map((url) => new URL(url).pathname).filter((path) => /\.(wasm|dat)$/.test(path));
+  try {
+    await page.waitForSelector('body[data-state="poster"]', { timeout: kDeadline });
+    assert.equal(await page.$eval('#poster-cover', (e) => e.complete && e.naturalWidth), 720);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.deepEqual(fetched(), []);
+    await page.click('#poster');
+    await waitForPicture(page, nativeRun('down-end').idle(0), 'the cover after the poster');
+    assert.deepEqual(fetched(), ['/kelmar.dat', '/kelmar.wasm']);
+  } finally {
+    await closePage(page);
+  }
+});
+
 // The canvas's box on the page and the middle of a screen row (1 to 25)
 // in it, over the menu's entries.
 async function rowPoint(page, row) {
@@ -498,10 +547,10 @@ const soundState = (page) => page.evaluate(() => ({
 const playedAtLeast = (page, frames, timeout) => page.waitForFunction(
   (wanted) => window.kelmarSound.counts.played >= wanted, { timeout, polling: 200 }, frames);
 
-test('a key starts the tune: its first second is the native render, and 30 s play without running dry', async () => {
+test('a key starts the tune ?tune= names: its first second is the native render, and 30 s play without running dry', async () => {
   const native = nativeRun('down-end');
   const tunes = nativeTunes();
-  const page = await openPage('', `(${watchAudio})(${kMusicRate})`);
+  const page = await openPage('?tune=3', `(${watchAudio})(${kMusicRate})`);
   try {
     await waitForPicture(page, native.idle(0), 'the cover');
     const before = await soundState(page);
@@ -513,7 +562,8 @@ test('a key starts the tune: its first second is the native render, and 30 s pla
     const played = await page.evaluate(() => [...window.kelmarSound.kept]);
     assert.equal(played.length, kMusicRate * 2);
     const same = tunes.filter((tune) => tune.samples.length === played.length && tune.samples.every((v, i) => v === played[i]));
-    assert.equal(same.length, 1, `the first second played equals none of the native renders ${tunes.map((t) => t.name)}`);
+    assert.deepEqual(same.map((tune) => tune.name.split('-')[0]), ['2'],
+                     `the first second played is not the native render of tune 3 among ${tunes.map((t) => t.name)}`);
     assert.ok(played.some((v) => v !== 0), 'the first second is silent');
     // The tune plays on; the audio thread never runs dry.
     await playedAtLeast(page, kMusicRate * 30, kDeadline + 30000);

@@ -100,5 +100,18 @@ function openMagazines({ mag, pick, stage, start, started, words }) {
     }
     start(found);
   }
-  openStartingMagazine();
+  return { openStarting: openStartingMagazine };
+}
+
+// The poster: the cover's picture over the canvas, which starts the reader
+// when pressed; without the page's own magazine, the button alone.
+function showPoster({ poster, cover, ownMagazine, words, go }) {
+  cover.hidden = !ownMagazine;
+  poster.hidden = false;
+  words.say('Press the picture to start the reader.');
+  words.state('poster');
+  poster.addEventListener('click', () => {
+    poster.hidden = true;
+    go();
+  }, { once: true });
 }

@@ -3,7 +3,7 @@
 // becomes its Module, the reader in use, which draws into the canvas, asks
 // for beeps and music, and writes its report and its line in words, which
 // the page shows at its end. A start gives up the reader before it.
-function readerRuns({ canvas, stage, sound, words, viewed, starting }) {
+function readerRuns({ canvas, stage, sound, words, options, viewed, starting }) {
   const context = canvas.getContext('2d');
   let reader = null;
   let magazine = null;  // {bytes, name} or {problem, name}
@@ -25,11 +25,13 @@ function readerRuns({ canvas, stage, sound, words, viewed, starting }) {
     setTimeout(() => stage.classList.remove('beep'), 120);
   }
 
+  // An embedding page (an archive's) hears of the end, as of a player's.
   function ended(code, output) {
     sound.ended(true);
-    const end = endingWords(output, magazine);
-    if (end.report) words.problem(end.report, end.words);
+    const end = endingWords(output, magazine, code);
+    if (end.words) words.problem(end.report || '', end.words);
     words.ended(end.ending, code);
+    if (window.parent !== window) window.parent.postMessage({ kelmar: 'ended', status: code }, '*');
   }
 
   // Starts the reader on the magazine given, or again on the last one.
@@ -45,6 +47,7 @@ function readerRuns({ canvas, stage, sound, words, viewed, starting }) {
     const output = [];
     const settings = {
       canvas,
+      arguments: options,
       kelmarShow: show,
       kelmarBeep: beep,
       print: (line) => output.push({ text: line.replace(/\r$/, ''), error: false }),

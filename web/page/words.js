@@ -48,8 +48,10 @@ function magazineSentence(own, magazine) {
 // error). A run-time error's report on standard output is followed on
 // standard error by the reader's own line in words, which the page shows
 // as one sentence about the magazine (magazineSentence); a break shows as
-// ^C.
-function endingWords(output, magazine) {
+// ^C. The reader refuses the address's own settings (?show=, ?tune=) as
+// it refuses its options, with its usage status (code).
+const kUsageStatus = 64;
+function endingWords(output, magazine, code) {
   const kReport = /Runtime error \d+ at [0-9A-F]{4}:[0-9A-F]{4}\./;
   const at = output.findIndex((line) => !line.error && kReport.test(line.text));
   if (at >= 0) {
@@ -59,6 +61,11 @@ function endingWords(output, magazine) {
       words: magazineSentence(own ? own.text : '', magazine),
       ending: 'The reader has ended with a run-time error.',
     };
+  }
+  const refusal = output.find((line) => line.error);
+  if (code === kUsageStatus && refusal) {
+    return { words: `The settings in this page's address are refused: ${refusal.text.replace(/^kelmar: /, '')}.`,
+             ending: 'The reader has not started.' };
   }
   if (output.some((line) => !line.error && line.text.includes('^C'))) {
     return { ending: 'The reader was stopped with Ctrl-Break, and has ended.' };
