@@ -18,8 +18,10 @@ const options = [];
 if (params.has('show')) options.push(`--show=${params.get('show')}`);
 if (params.has('tune')) options.push(`--tune=${params.get('tune')}`);
 const poster = $('poster');
-const reader = readerRuns({ canvas, stage, sound, words, options, viewed: (view) => touches.viewed(view),
-                           starting: () => { touches.reset(); poster.hidden = true; } });
+const text = screenText({ layer: $('text'), canvas });
+const reader = readerRuns({ canvas, stage, sound, words, options, shown: text.show,
+                           viewed: (view) => touches.viewed(view),
+                           starting: () => { touches.reset(); text.clear(); poster.hidden = true; } });
 passKeys({ current: reader.current, toggleFullScreen: layout.toggleFullScreen });
 const touches = passTouches({ picture: $('picture'), canvas, keyBar: $('keys'), current: reader.current });
 $('again').addEventListener('click', () => reader.start());

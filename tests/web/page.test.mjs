@@ -171,6 +171,18 @@ async function waitForPicture(page, pictures, what) {
   });
 }
 
+// The text of a page as kelmar-mag's utf8 export writes it (tests/web/run).
+const exported = (marker) => readFileSync(join(references, 'text', `${marker}.txt`), 'utf8');
+
+// Waits until the page's text layer holds the text.
+async function waitForText(page, text, what) {
+  await page.waitForFunction((wanted) => document.getElementById('text').textContent === wanted,
+                             { timeout: kDeadline, polling: 100 }, text).catch(async () => {
+    const shown = await page.$eval('#text', (e) => e.textContent);
+    assert.fail(`${what}: the text layer holds ${JSON.stringify(shown.slice(0, 200))}...`);
+  });
+}
+
 // Esc until the reader has ended: out of an article, out of the menu, past
 // the goodbye.
 async function leaveReader(page) {
@@ -187,6 +199,7 @@ test('a whole visit: the cover, the menu after Down and an article after End are
   const page = await openPage();
   try {
     await waitForPicture(page, native.idle(0), 'the cover');
+    await waitForText(page, exported('Cover'), 'the cover');
     await page.keyboard.press('ArrowDown');
     await waitForPicture(page, native.idle(1), 'the menu after Down');
     await page.keyboard.press('End');
@@ -412,6 +425,47 @@ test('?show= in an archive\'s iframe opens the article at once, and its end is p
     await page.waitForFunction(() => window.kelmarMessages.length > 0, { timeout: kDeadline });
     assert.deepEqual(await page.evaluate(() => window.kelmarMessages), [{ kelmar: 'ended', status: 0 }]);
     assert.equal(await frame.$eval('#ended', (e) => e.hidden), false);
+  } finally {
+    await closePage(page);
+  }
+});
+
+// The accessibility tree's text under the node of that name, in order.
+function treeText(node, name, inside = false) {
+  const here = inside || (node.name === name && node.role !== 'StaticText');
+  const own = here && node.role === 'StaticText' ? [node.name] : [];
+  return own.concat(...(node.children || []).map((child) => treeText(child, name, here)));
+}
+
+test('the screen\'s text lies over the picture: the utf8 export of the page shown, read politely, selectable', async () => {
+  const native = nativeRun('show');
+  const text = exported('tv-www');
+  const page = await openPage('?show==tv-www=');
+  try {
+    await waitForPicture(page, native.idle(0), 'the article');
+    await waitForText(page, text, 'the article');
+    const layer = await page.$eval('#text', (e) => ({ live: e.getAttribute('aria-live'), colour: getComputedStyle(e).color,
+                                                       box: e.getBoundingClientRect().toJSON() }));
+    assert.equal(layer.live, 'polite');
+    assert.equal(layer.colour, 'rgba(0, 0, 0, 0)', 'the text shows over the picture');
+    assert.deepEqual(layer.box, await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON()));
+    const read = treeText(await page.accessibility.snapshot(), 'The screen\'s text').join('\n');
+    const words = (lines) => lines.split(/\s+/).filter(Boolean);
+    assert.deepEqual(words(read), words(text), 'what the accessibility tree reads');
+    // A drag of the mouse along a row selects its text and types no key
+    // (after a first click elsewhere: headless Chromium starts no selection
+    // at the first press of a page).
+    await page.click('#status');
+    const from = await rowPoint(page, 3), box = layer.box;
+    await page.mouse.move(box.x + 2, from.y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.6, from.y, { steps: 5 });
+    await page.mouse.up();
+    const selected = await page.evaluate(() => String(getSelection()));
+    assert.ok(selected.trim().length > 0 && text.split('\n')[2].includes(selected.trim()), `selected ${selected}`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await waitForPicture(page, native.idle(0), 'the article after the drag');
+    assert.equal(await page.$eval('body', (e) => e.dataset.state), 'running');
   } finally {
     await closePage(page);
   }

@@ -3,7 +3,7 @@
 // becomes its Module, the reader in use, which draws into the canvas, asks
 // for beeps and music, and writes its report and its line in words, which
 // the page shows at its end. A start gives up the reader before it.
-function readerRuns({ canvas, stage, sound, words, options, viewed, starting }) {
+function readerRuns({ canvas, stage, sound, words, options, shown, viewed, starting }) {
   const context = canvas.getContext('2d');
   let reader = null;
   let magazine = null;  // {bytes, name} or {problem, name}
@@ -50,6 +50,7 @@ function readerRuns({ canvas, stage, sound, words, options, viewed, starting }) 
       arguments: options,
       kelmarShow: show,
       kelmarBeep: beep,
+      kelmarText: (text) => { if (reader === settings) shown(text); },
       print: (line) => output.push({ text: line.replace(/\r$/, ''), error: false }),
       printErr: (line) => {
         output.push({ text: line, error: true });
