@@ -167,9 +167,11 @@ void WebFrontEnd::Draw(Milliseconds t) {
       area.Add(0, 0);
       area.Add(kScreenColumns - 1, kScreenRows - 1);
     }
+    const bool cells_changed = !drawn_ || shown_.cells != wanted_.cells;
     shown_ = wanted_;
     shown_cursor_on_ = cursor_on;
-    if (std::string text = ScreenText(shown_.cells); text != text_) {
+    // The text changes with the cells only, never with the cursor's blink.
+    if (std::string text = cells_changed ? ScreenText(shown_.cells) : std::string(); cells_changed && text != text_) {
       text_ = std::move(text);
       TextOnPage(text_.c_str());
     }
