@@ -1,11 +1,15 @@
 // The browser edition in headless Chromium: the page as served by a plain
-// static server, keys typed into it, the canvas read back and held against
-// the frames the native reader shows for the same keys (tests/web/run makes
-// them with web-reference-frames), the sound it sends to the audio
-// thread plays held against the native player's render (hsc-render), and
-// the magazine addresses it reads or refuses. Environment: KELMAR_SITE (the built
-// site), KELMAR_REFERENCES (a folder with one subfolder per key script),
-// KELMAR_CHROMIUM (the browser), PUPPETEER (puppeteer-core's folder).
+// static server, keys, taps and swipes given to it, the canvas read back
+// and held against the frames the native reader shows for the same keys
+// (tests/web/run makes them with web-reference-frames), its text layer
+// against kelmar-mag's utf8 export, the sound it sends to the audio
+// thread held against the native player's render (hsc-render), the
+// canvas's fit in windows of every kind, the settings of an embedding
+// archive, and the magazine addresses it reads or refuses. Environment:
+// KELMAR_SITE (the built site), KELMAR_REFERENCES (a folder with one
+// subfolder per key script, and text/), KELMAR_CHROMIUM (the browser),
+// PUPPETEER (puppeteer-core's folder); KELMAR_SHOTS, when set, a folder
+// for a screenshot of every picture that never came.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
@@ -524,6 +528,8 @@ test('on a phone, taps and swipes are the reader\'s own keys, and the key bar, b
     assert.ok(box.left >= 0 && box.right <= 390 && box.top >= 0 && box.bottom <= 844, 'the canvas leaves the window');
     await tapRow(page, 13);
     await waitForPicture(page, native.idle(1), 'the menu after a tap on the cover');
+    await page.waitForFunction(() => window.kelmarSound.context && window.kelmarSound.context.state === 'running',
+                               { timeout: kDeadline }).catch(() => assert.fail('the first tap started no sound'));
     await tapRow(page, 19);
     await waitForPicture(page, native.idle(4), 'the menu with the fourth entry from the highlight tapped');
     await tapRow(page, 16);
