@@ -93,6 +93,13 @@ MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key) {
   return {Kind::kIgnored, {}};
 }
 
+std::optional<int> MenuMovesToRow(int row) {
+  for (const MenuRow& place : kMenuRows) {
+    if (place.row == row) return row - kHighlightRow;
+  }
+  return std::nullopt;
+}
+
 void DrawMenu(Console& console, const MenuState& menu) {
   // The background is black when drawing starts: the painter and the last
   // drawing both leave it so. Only the highlight changes it.

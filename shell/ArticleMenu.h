@@ -4,6 +4,7 @@
 // the highlight, wrapping around in both directions.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ void InitMenu(MenuState& menu, const MenuTable& table = BuiltInMenuTable());
 // and Esc quit, Enter opens the highlighted article or quits on the entry
 // without a marker (QUIT).
 MenuAction HandleMenuKey(MenuState& menu, std::uint8_t key);
+// The moves that bring the entry drawn on a screen row to the highlight:
+// so many Downs when positive, Ups when negative, 0 on the highlight's own
+// row; nothing on a row that shows no entry.
+std::optional<int> MenuMovesToRow(int row);
 // Draws the nine visible entries at their places in their colours.
 void DrawMenu(Console& console, const MenuState& menu);
 

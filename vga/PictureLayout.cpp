@@ -33,4 +33,25 @@ PictureSize LargestWholeMultiple(PictureSize room, PictureSize dots, PictureShap
   return {shaped.width * scale, shaped.height * scale};
 }
 
+PictureSize LargestOfShape(PictureSize room, PictureSize shape) {
+  const long width = std::max(1, room.width), height = std::max(1, room.height);
+  const long across = std::max(1, shape.width), down = std::max(1, shape.height);
+  if (width * down <= height * across) {
+    return {static_cast<int>(width), static_cast<int>(std::max(1L, (width * down + across / 2) / across))};
+  }
+  return {static_cast<int>(std::max(1L, (height * across + down / 2) / down)), static_cast<int>(height)};
+}
+
+PictureFit FitPicture(PictureSize room, PictureSize dots, PictureShape shape, bool any_scale) {
+  const PictureSize shaped = ShapedSize(dots, shape);
+  const PictureSize largest = LargestOfShape(room, shaped);
+  const int scale = WholeScaleThatFits(room, dots, shape);
+  const long whole_width = static_cast<long>(shaped.width) * scale;
+  if (!any_scale && scale >= 1 &&
+      whole_width * kWholeScaleFillDenominator >= static_cast<long>(largest.width) * kWholeScaleFillNumerator) {
+    return {{shaped.width * scale, shaped.height * scale}, false};
+  }
+  return {largest, true};
+}
+
 }  // namespace kelmar

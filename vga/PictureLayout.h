@@ -1,10 +1,11 @@
 #pragma once
 // How large the VGA's picture is shown in a room (a window, a web page's
-// stage): at a whole scale, so that every dot becomes a sharp block.
+// stage): at a whole scale, so that every dot becomes a sharp block, or,
+// where no whole scale does well, smoothly at the largest size of its shape.
 //
-// The picture has two shapes: its own dots with square pixels, or the 4:3
-// of a monitor, which stretched the same dots over a 4:3 tube (720x400 dots
-// show as 720x540).
+// The picture has two shapes: its own dots with square pixels (9:5 for
+// 720x400), or the 4:3 of a monitor, which stretched the same dots over a
+// 4:3 tube (720x400 dots show as 720x540).
 #include <cstdint>
 
 namespace kelmar {
@@ -34,5 +35,22 @@ int WholeScaleThatFits(PictureSize room, PictureSize dots, PictureShape shape);
 // The shaped picture at the largest whole scale that fits the room, and at
 // scale 1 in a room too small for it.
 PictureSize LargestWholeMultiple(PictureSize room, PictureSize dots, PictureShape shape);
+
+// The largest rectangle of the proportions of shape (width by height) that
+// fits the room, its other side rounded to the nearest pixel, at least 1x1.
+PictureSize LargestOfShape(PictureSize room, PictureSize shape);
+
+// The picture in a room counted in the screen's own pixels (a web page
+// multiplies its CSS pixels by the device pixel ratio): the largest whole
+// multiple that fits, as long as it fills at least kWholeScaleFill of what
+// the largest picture of its shape would; otherwise, and always with
+// any_scale, that largest picture, smoothed.
+struct PictureFit {
+  PictureSize size;
+  bool smooth = false;  // false: every dot is a block of whole pixels
+  friend bool operator==(const PictureFit&, const PictureFit&) = default;
+};
+constexpr int kWholeScaleFillNumerator = 4, kWholeScaleFillDenominator = 5;
+PictureFit FitPicture(PictureSize room, PictureSize dots, PictureShape shape, bool any_scale);
 
 }  // namespace kelmar

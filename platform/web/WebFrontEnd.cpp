@@ -3,8 +3,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/web/ScreenText.h"
 #include "platform/web/VgaGlyphs.h"
 #include "vga/CursorBlink.h"
 #include "vga/VgaCursor.h"
@@ -83,6 +86,11 @@ CellArea ChangedCells(const TextScreen& before, bool cursor_before, const TextSc
   return area;
 }
 
+// The screen's text, for the page's text layer, whenever it changed.
+EM_JS(void, TextOnPage, (const char* text), {
+  if (Module.kelmarText && !Module.kelmarAbandoned) Module.kelmarText(UTF8ToString(text));
+});
+
 EM_JS(void, BeepOnPage, (), {
   if (Module.kelmarBeep) Module.kelmarBeep();
 });
@@ -159,8 +167,14 @@ void WebFrontEnd::Draw(Milliseconds t) {
       area.Add(0, 0);
       area.Add(kScreenColumns - 1, kScreenRows - 1);
     }
+    const bool cells_changed = !drawn_ || shown_.cells != wanted_.cells;
     shown_ = wanted_;
     shown_cursor_on_ = cursor_on;
+    // The text changes with the cells only, never with the cursor's blink.
+    if (std::string text = cells_changed ? ScreenText(shown_.cells) : std::string(); cells_changed && text != text_) {
+      text_ = std::move(text);
+      TextOnPage(text_.c_str());
+    }
     if (!area.Empty()) {
       RenderTextMode(shown_, cursor_on, font_, rgb_);
       // Only the changed cells' dots are copied and put on the page; the

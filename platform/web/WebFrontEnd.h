@@ -10,8 +10,10 @@
 // key handler hands keys in with Deliver and wakes the wait at once.
 // Every end of the program draws the last screen presented, so the page
 // keeps what the reader showed last (the "^C" of a break, the goodbye).
+// The page is told the screen's text (ScreenText) whenever it changes.
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/FrontEnd.h"
@@ -58,6 +60,7 @@ class WebFrontEnd final : public FrontEnd {
   Milliseconds last_frame_ = -1;  // the refresh frame of the last picture
   std::vector<std::uint8_t> rgb_;
   std::vector<std::uint8_t> rgba_;
+  std::string text_;              // the screen's text the page was last told
 };
 
 }  // namespace kelmar

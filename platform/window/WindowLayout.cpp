@@ -12,17 +12,8 @@ constexpr PictureSize kDots{kVgaWidth, kVgaHeight};
 
 // The largest width:height rectangle that fits the window, centred.
 PixelRect Fit(int window_width, int window_height, int width, int height) {
-  PixelRect rect;
-  if (static_cast<long>(window_width) * height <= static_cast<long>(window_height) * width) {
-    rect.width = window_width;
-    rect.height = std::max(1, static_cast<int>((static_cast<long>(window_width) * height + width / 2) / width));
-  } else {
-    rect.height = window_height;
-    rect.width = std::max(1, static_cast<int>((static_cast<long>(window_height) * width + height / 2) / height));
-  }
-  rect.x = (window_width - rect.width) / 2;
-  rect.y = (window_height - rect.height) / 2;
-  return rect;
+  const PictureSize size = LargestOfShape({window_width, window_height}, {width, height});
+  return {(window_width - size.width) / 2, (window_height - size.height) / 2, size.width, size.height};
 }
 
 }  // namespace

@@ -47,8 +47,10 @@ constexpr FolderRule kRules[] = {
     // builder plays through the OPL player.
     {"tunes", "tunes", false},
     {"tunes/builder", "tunes/builder tunes opl", false},
-    // The browser edition's program, and its font table from the VGA's font reader.
-    {"web", "platform platform/web process shell vga", false},
+    // The browser edition's program, which reads the page's settings as the
+    // program's command line, its touch keys, and its font table from the
+    // VGA's font reader.
+    {"web", "web platform platform/web process shell vga app/CommandLine.h", false},
     // The magazine tool writes the files the reader reads. It checks by the
     // reader's own rules of text (files/) and of the menu (the shell's
     // markers, contents and menu table, never its flow), draws sections as

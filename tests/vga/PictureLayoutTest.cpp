@@ -1,4 +1,5 @@
-// How large the picture is shown: the whole multiples that fit a room.
+// How large the picture is shown: the whole multiples that fit a room, and
+// the smooth picture of its shape where none does well.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,6 +9,10 @@
 namespace kelmar {
 
 void PrintTo(const PictureSize& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+void PrintTo(const PictureFit& fit, std::ostream* out) {
+  PrintTo(fit.size, out);
+  *out << (fit.smooth ? " smooth" : " sharp");
+}
 
 namespace {
 
@@ -52,6 +57,37 @@ TEST(PictureLayout, TallPicturesKeepTheShapeOfOneScreenAndShowEveryLine) {
     }
   }
   EXPECT_EQ(next, 800u);
+}
+
+TEST(PictureLayout, AWholeScaleWhereItFillsFourFifthsElseTheLargestOfTheShapeSmoothed) {
+  constexpr PictureSize kDots{720, 400};
+  using Shape = PictureShape;
+  const struct {
+    PictureSize room;
+    Shape shape;
+    bool any_scale;
+    PictureFit fit;
+  } cases[] = {
+      {{1600, 1170}, Shape::kSquarePixels, false, {{1440, 800}, false}},
+      {{3840, 2100}, Shape::kSquarePixels, false, {{3600, 2000}, false}},
+      {{2200, 1650}, Shape::kCrt, false, {{2160, 1620}, false}},
+      // A laptop's window: scale 1 would fill half of it.
+      {{1366, 738}, Shape::kSquarePixels, false, {{1328, 738}, true}},
+      {{1920, 1050}, Shape::kCrt, false, {{1400, 1050}, true}},
+      // Exactly four fifths is still whole; a pixel more room is not.
+      {{900, 1000}, Shape::kSquarePixels, false, {{720, 400}, false}},
+      {{901, 1000}, Shape::kSquarePixels, false, {{901, 501}, true}},
+      // Below scale 1: a phone held upright, at two device pixels a CSS pixel.
+      {{640, 1000}, Shape::kSquarePixels, false, {{640, 356}, true}},
+      {{640, 1000}, Shape::kCrt, false, {{640, 480}, true}},
+      // Any scale asked for.
+      {{1600, 1170}, Shape::kSquarePixels, true, {{1600, 889}, true}},
+      // No room at all still gets a pixel.
+      {{0, 0}, Shape::kSquarePixels, false, {{1, 1}, true}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitPicture(c.room, kDots, c.shape, c.any_scale), c.fit) << c.room.width << "x" << c.room.height;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// web-reference-frames MAGAZINE OUTDIR KEY...: the frames the browser page
-// must show, made natively: the whole reader on the headless front end
+// web-reference-frames MAGAZINE OUTDIR [--show=MARKER] KEY...: the frames
+// the browser page must show, made natively (with --show=, the preview of
+// one section, as kelmar --show): the whole reader on the headless front end
 // (virtual clock, no sound), each frame drawn by the window's TextModeRenderer
 // with the fonts-pc font. Keys are typed when the reader waits for one:
 // up, down, home, end, pgup, pgdn, enter, esc, a single character, or
@@ -80,7 +81,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<ScriptStep> script;
-  for (int i = 3; i < argc; ++i) {
+  kelmar::ReaderSettings settings;
+  int first_key = 3;
+  if (argc > 3 && std::string(argv[3]).starts_with("--show=")) settings.show = std::string(argv[first_key++]).substr(7);
+  for (int i = first_key; i < argc; ++i) {
     ScriptStep step;
     if (!KeyStep(argv[i], step)) {
       std::fprintf(stderr, "web-reference-frames: no key %s\n", argv[i]);
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
     kelmar::Machine machine(front_end);
     fs::current_path(run);
     try {
-      kelmar::RunReader(machine, [] { return std::make_unique<kelmar::SilentMusicPlayer>(); });
+      kelmar::RunReader(machine, [] { return std::make_unique<kelmar::SilentMusicPlayer>(); }, settings);
     } catch (const kelmar::ScriptExhausted&) {
       // The reader waits after the last key: the run is over.
     } catch (const kelmar::ProgramExit&) {

@@ -51,21 +51,25 @@ function openMagazines({ mag, pick, stage, start, started, words }) {
     words.state('refused');
   }
 
+  // The file name of a magazine's address, as the address spells it.
+  const fileName = (url) => url.pathname.split('/').pop() || url.href;
+
   // A redirect is followed only to an origin the page reads from.
   async function fetchMagazine(url, name, origins) {
     try {
       const response = await fetch(url);
       const landed = new URL(response.url || url).origin;
       if (!origins.has(landed)) return { refused: `it leads on to ${notAllowed(landed, origins)}` };
-      if (!response.ok) return { name, problem: `HTTP ${response.status} ${response.statusText}`.trim() };
-      return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
+      const file = fileName(new URL(url));
+      if (!response.ok) return { name, file, problem: `HTTP ${response.status} ${response.statusText}`.trim() };
+      return { name, file, bytes: new Uint8Array(await response.arrayBuffer()) };
     } catch (problem) {
-      return { name, problem: String(problem.message || problem) };
+      return { name, file: fileName(new URL(url)), problem: String(problem.message || problem) };
     }
   }
 
   async function openFile(file) {
-    start({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    start({ name: file.name, file: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
   }
   pick.addEventListener('change', (event) => {
     if (event.target.files.length) openFile(event.target.files[0]);
@@ -96,5 +100,18 @@ function openMagazines({ mag, pick, stage, start, started, words }) {
     }
     start(found);
   }
-  openStartingMagazine();
+  return { openStarting: openStartingMagazine };
+}
+
+// The poster: the cover's picture over the canvas, which starts the reader
+// when pressed; without the page's own magazine, the button alone.
+function showPoster({ poster, cover, ownMagazine, words, go }) {
+  cover.hidden = !ownMagazine;
+  poster.hidden = false;
+  words.say('Press the picture to start the reader.');
+  words.state('poster');
+  poster.addEventListener('click', () => {
+    poster.hidden = true;
+    go();
+  }, { once: true });
 }

@@ -2,7 +2,7 @@
 // own wasm (MusicOutput over the music module), rendering each block when
 // the browser asks for it; the page only hands it the tune and says when
 // it starts and stops, so the music costs the page's own thread nothing.
-// Sound starts at the first key or click (the browser's rule); ?mute or
+// Sound starts at the first key, tap or click (the browser's rule); ?mute or
 // the button keeps it off. What the page knows of the sound is
 // window.kelmarSound, which the tests read.
 function pageSound({ muted, said, muteButton, canvas }) {
@@ -18,13 +18,14 @@ function pageSound({ muted, said, muteButton, canvas }) {
     counts: { played: 0, underruns: 0 },
     kept: null,         // the first frames of the tune, when the page was asked for them
     api: 'none',        // 'worklet' or 'script processor'
+    over: false,        // the reader has ended: there is nothing to say of the sound
   };
   window.kelmarSound = sound;
 
   function showSound() {
     const running = sound.context && sound.context.state === 'running';
-    said.textContent = sound.muted ? 'Sound is off.' :
-      running ? '' : sound.failed ? `No sound: ${sound.failed}.` : 'Sound starts at the first key or click.';
+    said.textContent = sound.over ? '' : sound.muted ? 'Sound is off.' :
+      running ? '' : sound.failed ? `No sound: ${sound.failed}.` : 'Sound starts at the first key, tap or click.';
     muteButton.textContent = sound.muted ? 'Sound on' : 'Mute';
   }
 
@@ -88,7 +89,8 @@ function pageSound({ muted, said, muteButton, canvas }) {
     showSound();
   }
 
-  // The first key or click is the gesture the browser waits for.
+  // The first key, tap or click is the gesture the browser waits for (a
+  // touch counts once the finger is lifted).
   function gesture() {
     if (sound.muted) return;
     if (!sound.context) openSound().catch((problem) => { sound.failed = String(problem.message || problem); showSound(); });
@@ -96,6 +98,7 @@ function pageSound({ muted, said, muteButton, canvas }) {
   }
   document.addEventListener('keydown', gesture, true);
   document.addEventListener('pointerdown', gesture, true);
+  document.addEventListener('pointerup', gesture, true);
 
   muteButton.addEventListener('click', () => {
     sound.muted = !sound.muted;
@@ -109,5 +112,11 @@ function pageSound({ muted, said, muteButton, canvas }) {
   });
   showSound();
 
-  return { tellSong, tellTune };
+  // Whether the reader has ended; a new start brings the line back.
+  function ended(over) {
+    sound.over = over;
+    showSound();
+  }
+
+  return { tellSong, tellTune, ended };
 }
