@@ -38,8 +38,13 @@ class SourceWriter {
     one.cells.assign(row.begin(), row.end());
     one.rows = 1;
     std::string line = CellsToCodedLines(one).front();
-    if (line.size() > Line::kMaxLength) long_rows_.Add(std::to_string(number));
-    if (pad_) line = PadArticleLine(line).text;
+    bool fits = line.size() <= Line::kMaxLength;
+    if (pad_) {
+      const PaddedLine padded = PadArticleLine(line);
+      line = padded.text;
+      fits = fits && padded.reaches;
+    }
+    if (!fits) long_rows_.Add(std::to_string(number));
     text_ += EncodeSourceLine(line);
     text_ += '\n';
   }
@@ -64,10 +69,10 @@ class SourceWriter {
           wide_rows_.Text("row", "rows") + "; make the art 79 columns wide (img2txt -W 79, figlet -w 79, toilet -w 79)");
     }
     if (!long_rows_.Empty()) {
-      source.warnings.push_back(
-          "more than the 255 bytes of text and colour codes that the reader keeps of a line on " +
-          long_rows_.Text("row", "rows") +
-          "; draw them with fewer changes of colour, or narrower (img2txt -W 60)");
+      source.warnings.push_back(std::string("more than the 255 bytes of text and colour codes that the reader keeps of a line") +
+                                (pad_ ? ", with the padding to column 79," : "") + " on " +
+                                long_rows_.Text("row", "rows") +
+                                "; draw them with fewer changes of colour, or narrower (img2txt -W 40)");
     }
     return source;
   }

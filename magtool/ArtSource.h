@@ -10,7 +10,9 @@
 // The rows of an article are padded (ArticlePadding.h); the rows of an art
 // screen are written as drawn. Rows that the check finds fault with are
 // warned about with what fixes them: text in column 80, more than the 255
-// bytes that the reader keeps of a line.
+// bytes that the reader keeps of a line (for an article, with its
+// padding, which a row that changes colour at every cell leaves no room
+// for past some 43 columns).
 #include <string>
 #include <vector>
 

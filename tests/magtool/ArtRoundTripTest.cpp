@@ -281,8 +281,14 @@ TEST(ArtSource, FitsAtSignsPadsArticlesAndWarnsOfRowsTheCheckFaults) {
   for (int i = 0; i < 60; ++i) busy += "\x1B[3" + std::to_string(1 + i % 2) + "mx";
   const ArtSource source = ArtToSource(ImportArt(busy, ArtForm::kAnsi, false), SourceUse::kArticle);
   EXPECT_EQ(source.warnings, std::vector<std::string>{
-                                 "more than the 255 bytes of text and colour codes that the reader keeps of a line on "
-                                 "1 row: 1; draw them with fewer changes of colour, or narrower (img2txt -W 60)"});
+                                 "more than the 255 bytes of text and colour codes that the reader keeps of a line, "
+                                 "with the padding to column 79, on 1 row: 1; draw them with fewer changes of colour, "
+                                 "or narrower (img2txt -W 40)"});
+  // 46 cells that change colour at every one leave no room for the padding.
+  const ArtSource near = ArtToSource(ImportArt(busy.substr(0, 46 * 6), ArtForm::kAnsi, false), SourceUse::kArticle);
+  EXPECT_EQ(near.warnings.size(), 1u);
+  EXPECT_EQ(ArtToSource(ImportArt(busy.substr(0, 46 * 6), ArtForm::kAnsi, false), SourceUse::kScreen).warnings,
+            std::vector<std::string>{});
 }
 
 }  // namespace
