@@ -66,7 +66,7 @@ class Canvas {
     }
     const bool blank = glyph == 0x00 || glyph == ' ' || glyph == 0xFF;
     if (background_nearest_ || (foreground_nearest_ && !blank)) {
-      nearest_cells_.Add("row " + std::to_string(row) + " column " + std::to_string(column_));
+      nearest_cells_.AddMade([&] { return "row " + std::to_string(row) + " column " + std::to_string(column_); });
     }
     Row(row)[static_cast<std::size_t>(column_ - 1)] = Cell{glyph, MakeAttribute(foreground_, background)};
     if (++column_ > kScreenColumns) {
@@ -356,6 +356,9 @@ std::size_t Sequence(std::string_view bytes, std::size_t start, Canvas& canvas) 
              canvas.Empty()) {
     // The empty screen that the art starts on, the cursor in its corner.
     canvas.Home();
+  } else if (bytes[i] == 'm' && !plain) {
+    throw ArtProblem(start, shown + " is not taken: SGR takes numbers between \";\" (38;5;N, 38;2;R;G;B), not "
+                                    "\":\" or other bytes");
   } else if ((final == 'J' || final == 'H' || final == 'f') && !canvas.Empty()) {
     throw ArtProblem(start, shown + (final == 'J' ? " clears the screen" : " places the cursor") +
                                 " after the art has begun: import each screen of the art as a piece of its own");

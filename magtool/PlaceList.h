@@ -15,6 +15,13 @@ class PlaceList {
   static constexpr std::size_t kShown = 5;
 
   void Add(std::string place);
+  // The same, the place made by make() only where it is one of those shown,
+  // for places that come by the million.
+  template <typename Make>
+  void AddMade(Make&& make) {
+    if (shown_.size() < kShown) shown_.push_back(make());
+    ++count_;
+  }
   std::size_t Count() const { return count_; }
   bool Empty() const { return count_ == 0; }
 

@@ -204,6 +204,9 @@ TEST(ArtImport, TakesWhatArtToolsWriteAndRefusesWhatCannotBeArtAtItsByte) {
                              "a piece of its own"},
       {"\x1B[10;5H", {}, "", 0, "\"\\x1B[10;5H\"" + taken_sequences},
       {"\x1B[?7h", {}, "", 0, "\"\\x1B[?7h\"" + taken_sequences},
+      {"x\x1B[38:5:9m", {}, "", 1,
+       "\"\\x1B[38:5:9m\" is not taken: SGR takes numbers between \";\" (38;5;N, 38;2;R;G;B), not \":\" or other "
+       "bytes"},
       {"x\x1B[4m", {}, "", 1,
        "SGR 4 in \"\\x1B[4m\" has no colour of this reader: only 0, 1, 5, 30-39, 40-49, 90-97, 100-107 and the 256 "
        "or 24-bit colours of 38 and 48 are taken"},
