@@ -64,8 +64,7 @@ class Canvas {
       if (blink_seen_.insert(row).second) blink_rows_.Add(std::to_string(row));
       background &= 7;
     }
-    const bool blank = glyph == 0x00 || glyph == ' ' || glyph == 0xFF;
-    if (background_nearest_ || (foreground_nearest_ && !blank)) {
+    if (background_nearest_ || (foreground_nearest_ && !ShowsOnlyBackground(glyph))) {
       nearest_cells_.AddMade([&] { return "row " + std::to_string(row) + " column " + std::to_string(column_); });
     }
     Row(row)[static_cast<std::size_t>(column_ - 1)] = Cell{glyph, MakeAttribute(foreground_, background)};

@@ -15,12 +15,10 @@ namespace {
 
 constexpr Cell kBlank{};
 
-bool IsBlankGlyph(std::uint8_t glyph) { return glyph == 0x00 || glyph == ' ' || glyph == 0xFF; }
-
 // Whether a cell drawn in the attribute looks otherwise than the cell.
 bool LooksOther(const Cell& cell, std::uint8_t attribute) {
   return BackgroundOf(cell.attribute) != BackgroundOf(attribute) ||
-         (!IsBlankGlyph(cell.glyph) && ForegroundOf(cell.attribute) != ForegroundOf(attribute));
+         (!ShowsOnlyBackground(cell.glyph) && ForegroundOf(cell.attribute) != ForegroundOf(attribute));
 }
 
 class SourceWriter {

@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "magtool/HeadlessScreen.h"
+#include "magtool/SectionCells.h"
 #include "screens/PageFile.h"
 #include "screens/RenderLine.h"
 
@@ -36,8 +37,9 @@ RowWrites WritesOf(HeadlessScreen& screen, std::string_view line) {
     const Cell cell = screen.machine.video.At(column, 1);
     if (cell == kUnwritten) continue;
     writes.written.set(static_cast<std::size_t>(column - 1));
-    const bool blank = cell.glyph == 0x00 || cell.glyph == ' ' || cell.glyph == 0xFF;
-    if (!blank || BackgroundOf(cell.attribute) != 0) writes.shown.set(static_cast<std::size_t>(column - 1));
+    if (!ShowsOnlyBackground(cell.glyph) || BackgroundOf(cell.attribute) != 0) {
+      writes.shown.set(static_cast<std::size_t>(column - 1));
+    }
   }
   return writes;
 }
