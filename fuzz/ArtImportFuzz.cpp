@@ -1,8 +1,7 @@
 // Importing ANSI and PCBoard art over arbitrary bytes: the import either
 // refuses at a byte of the input or gives a picture of at most kMaxArtRows
 // rows whose colours the reader can show (no blink bit), and the section
-// source made of it reads back, a line a row (or is refused at a cell that
-// is there). fuzz/options/art_import.options bounds its memory, so that a
+// source made of it reads back, a line a row. fuzz/options/art_import.options bounds its memory, so that a
 // picture out of proportion to its input is found too.
 #include <cstdint>
 #include <string>
@@ -10,7 +9,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "magtool/ArtImport.h"
-#include "magtool/SectionExport.h"
+#include "magtool/ArtSource.h"
 #include "magtool/SourceText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,17 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Cell& cell : row) fuzz::Check((cell.attribute & 0x80) == 0, "a cell with the blink bit");
   }
   // The source is UTF-8 that the pack step reads back without a fault, a
-  // line a row, or the cells are refused where a glyph has no form in
-  // colour codes.
-  std::string source;
-  try {
-    source = ArtToSource(imported);
-  } catch (const ExportProblem& problem) {
-    fuzz::Check(problem.Row() >= 1 && problem.Row() <= imported.rows && problem.Column() >= 1 &&
-                    problem.Column() <= kScreenColumns,
-                "refused at a cell that is not there");
-    return 0;
-  }
+  // line a row: every cell has a form in colour codes, an "@" and the cell
+  // after it by taking one colour.
+  const std::string source = ArtToSource(imported, SourceUse::kArticle).text;
   try {
     const std::size_t lines = DecodeSourceLines(source, "fuzz").size();
     fuzz::Check(lines == static_cast<std::size_t>(imported.rows), [&] {

@@ -150,7 +150,7 @@ std::vector<std::string> ExpectedLines(std::string_view magazine) {
 std::string ExpectedSection(const std::vector<std::string>& lines, const Line& marker) {
   std::size_t i = 0;
   while (i < lines.size() && lines[i] != marker.View()) ++i;
-  if (i == lines.size()) return std::string(MissingSectionNote(marker).View()) + "\r\n";
+  if (i == lines.size()) return std::string(MissingSectionNote(marker, kMagazineFileName).View()) + "\r\n";
   std::string section;
   for (++i; i < lines.size() && lines[i] != kEndMarker; ++i) section += lines[i] + "\r\n";
   return section;

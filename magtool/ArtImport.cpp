@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <set>
 
+#include "magtool/NearestTextColour.h"
+#include "magtool/PlaceList.h"
 #include "magtool/QuotedBytes.h"
-#include "magtool/SectionExport.h"
-#include "magtool/SourceText.h"
 
 namespace kelmar {
 
@@ -49,6 +49,7 @@ class Canvas {
   explicit Canvas(bool strict) : strict_(strict) {}
 
   void Put(unsigned char glyph, std::size_t offset) {
+    started_ = true;
     if (row_ > kMaxArtRows) {
       throw ArtProblem(offset, "a glyph on row " + std::to_string(row_) + ", below the " +
                                    std::to_string(kMaxArtRows) + " rows that art can have" + kInPartsHint);
@@ -60,11 +61,11 @@ class Canvas {
         throw ArtProblem(offset, "background " + std::to_string(background) +
                                      " (blink or iCE colours) cannot be shown by this reader");
       }
-      if (warned_rows_.insert(row).second) {
-        warnings_.push_back("row " + std::to_string(row) + ": background " + std::to_string(background) +
-                            " (blink or iCE colours) shown as " + std::to_string(background & 7));
-      }
+      if (blink_seen_.insert(row).second) blink_rows_.Add(std::to_string(row));
       background &= 7;
+    }
+    if (background_nearest_ || (foreground_nearest_ && !ShowsOnlyBackground(glyph))) {
+      nearest_cells_.AddMade([&] { return "row " + std::to_string(row) + " column " + std::to_string(column_); });
     }
     Row(row)[static_cast<std::size_t>(column_ - 1)] = Cell{glyph, MakeAttribute(foreground_, background)};
     if (++column_ > kScreenColumns) {
@@ -82,6 +83,13 @@ class Canvas {
   void Down(int n) { row_ = std::min(kFarRow, row_ + n); }
   void Right(int n) { column_ = std::min(kScreenColumns, column_ + n); }
   void Left(int n) { column_ = std::max(1, column_ - n); }
+  void Home() {
+    column_ = 1;
+    row_ = 1;
+  }
+  // Whether nothing is drawn yet: the screen is still the empty one that
+  // art starts on.
+  bool Empty() const { return !started_; }
   void Save() { saved_ = {column_, row_}; }
   void Restore() {
     column_ = saved_.first;
@@ -94,6 +102,7 @@ class Canvas {
       foreground_ = 7;
       background_ = 0;
       bold_ = blink_ = false;
+      foreground_nearest_ = background_nearest_ = false;
     } else if (p == 1) {
       bold_ = true;
       foreground_ |= 8;
@@ -101,33 +110,63 @@ class Canvas {
       blink_ = true;
       background_ |= 8;
     } else if (p >= 30 && p <= 37) {
-      foreground_ = kPcColourOfAnsi[p - 30] | (bold_ ? 8 : 0);
+      SetForeground({kPcColourOfAnsi[p - 30] | (bold_ ? 8 : 0), true});
     } else if (p == 39) {
-      foreground_ = 7 | (bold_ ? 8 : 0);
+      SetForeground({7 | (bold_ ? 8 : 0), true});
     } else if (p >= 40 && p <= 47) {
-      background_ = kPcColourOfAnsi[p - 40] | (blink_ ? 8 : 0);
+      SetBackground({kPcColourOfAnsi[p - 40] | (blink_ ? 8 : 0), true});
     } else if (p == 49) {
-      background_ = blink_ ? 8 : 0;
+      SetBackground({blink_ ? 8 : 0, true});
     } else if (p >= 90 && p <= 97) {
-      foreground_ = kPcColourOfAnsi[p - 90] | 8;
+      SetForeground({kPcColourOfAnsi[p - 90] | 8, true});
     } else if (p >= 100 && p <= 107) {
-      background_ = kPcColourOfAnsi[p - 100] | 8;
+      SetBackground({kPcColourOfAnsi[p - 100] | 8, true});
     } else {
       return false;
     }
     return true;
   }
 
+  // A colour of SGR 38 (foreground) or 48 (background) in 256 or 24 bits:
+  // entries 0-7 go as SGR 30-37 and 40-47 do, bold or blink included.
+  void SetForeground(NearestColour colour) {
+    foreground_ = colour.colour;
+    foreground_nearest_ = !colour.exact;
+  }
+  void SetBackground(NearestColour colour) {
+    background_ = colour.colour;
+    background_nearest_ = !colour.exact;
+  }
+  void SetXtermForeground(int index) {
+    NearestColour colour = XtermForeground(index);
+    if (index < 8 && bold_) colour.colour |= 8;
+    SetForeground(colour);
+  }
+  void SetXtermBackground(int index) {
+    NearestColour colour = XtermBackground(index);
+    if (index < 8 && blink_) colour.colour |= 8;
+    SetBackground(colour);
+  }
+
   void SetColours(int foreground, int background) {
     foreground_ = foreground;
     background_ = background;
+    foreground_nearest_ = background_nearest_ = false;
   }
 
-  // The picture, at least `rows` tall.
+  // The picture, at least `rows` tall, with one warning for each kind of
+  // cell it could not show as the art has it.
   void Finish(int rows, ImportedArt& art) {
     art.rows = std::max(rows_, rows);
     art.drawn = std::move(drawn_);
-    art.warnings = std::move(warnings_);
+    if (!blink_rows_.Empty()) {
+      art.warnings.push_back("backgrounds 8-F (blink or iCE colours) shown as 0-7 on " +
+                             blink_rows_.Text("row", "rows") + " (--strict refuses them)");
+    }
+    if (!nearest_cells_.Empty()) {
+      art.warnings.push_back("256 or 24-bit colours shown in the nearest VGA colours on " +
+                             nearest_cells_.Text("cell", "cells"));
+    }
   }
 
  private:
@@ -150,8 +189,11 @@ class Canvas {
   std::pair<int, std::int64_t> saved_{1, 1};
   int foreground_ = 7, background_ = 0;
   bool bold_ = false, blink_ = false;
-  std::set<int> warned_rows_;
-  std::vector<std::string> warnings_;
+  bool foreground_nearest_ = false, background_nearest_ = false;  // not the art's own colour
+  bool started_ = false;
+  std::set<int> blink_seen_;
+  PlaceList blink_rows_;
+  PlaceList nearest_cells_;
 };
 
 int HexValue(char c) {
@@ -176,26 +218,127 @@ void ForEachParameter(std::string_view text, F&& f) {
   f(value);
 }
 
+// The colour that SGR 38 or 48 sets, read from the parameters after it:
+// 5 and an entry of the 256-colour palette, or 2 and red, green, blue.
+class ExtendedColour {
+ public:
+  enum class Taken { kNotMine, kTaken, kMalformed };
+
+  // Whether the parameter p belongs to a colour begun before it.
+  Taken Take(int p, Canvas& canvas) {
+    switch (step_) {
+      case Step::kNone:
+        if (p != 38 && p != 48) return Taken::kNotMine;
+        background_ = p == 48;
+        step_ = Step::kForm;
+        return Taken::kTaken;
+      case Step::kForm:
+        if (p != 5 && p != 2) return Taken::kMalformed;
+        step_ = p == 5 ? Step::kIndex : Step::kRed;
+        return Taken::kTaken;
+      case Step::kIndex:
+        if (p > 255) return Taken::kMalformed;
+        if (background_) {
+          canvas.SetXtermBackground(p);
+        } else {
+          canvas.SetXtermForeground(p);
+        }
+        step_ = Step::kNone;
+        return Taken::kTaken;
+      case Step::kRed:
+      case Step::kGreen:
+      case Step::kBlue:
+        if (p > 255) return Taken::kMalformed;
+        rgb_[static_cast<std::size_t>(step_) - static_cast<std::size_t>(Step::kRed)] = static_cast<std::uint8_t>(p);
+        if (step_ != Step::kBlue) {
+          step_ = static_cast<Step>(static_cast<int>(step_) + 1);
+          return Taken::kTaken;
+        }
+        {
+          const Rgb888 colour{rgb_[0], rgb_[1], rgb_[2]};
+          if (background_) {
+            canvas.SetBackground(NearestBackground(colour));
+          } else {
+            canvas.SetForeground(NearestForeground(colour));
+          }
+        }
+        step_ = Step::kNone;
+        return Taken::kTaken;
+    }
+    return Taken::kNotMine;
+  }
+  // Whether the parameters ended inside a colour.
+  bool Unfinished() const { return step_ != Step::kNone; }
+
+ private:
+  enum class Step { kNone, kForm, kIndex, kRed, kGreen, kBlue };
+  Step step_ = Step::kNone;
+  bool background_ = false;
+  std::uint8_t rgb_[3] = {0, 0, 0};
+};
+
+constexpr const char* kTakenSequences =
+    "only colours (SGR), cursor moves within the line (A B C D), save and restore (s u), and a clear or home "
+    "(2J, H) before the first glyph are taken";
+constexpr const char* kTakenSgr =
+    "only 0, 1, 5, 30-39, 40-49, 90-97, 100-107 and the 256 or 24-bit colours of 38 and 48 are taken";
+
+bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
+bool IsIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
+bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
+
 // One control sequence after ESC [ at `start`; returns the offset after it.
 // Its parameters are read where they stand, so however long the sequence,
 // nothing of it is held.
 std::size_t Sequence(std::string_view bytes, std::size_t start, Canvas& canvas) {
   std::size_t i = start + 2;
-  while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
-  if (i >= bytes.size()) throw ArtProblem(start, "an escape sequence cut off by the end of the file");
-  const std::string_view text = bytes.substr(start + 2, i - start - 2);
-  const char final = bytes[i];
+  while (i < bytes.size() && IsParameterByte(bytes[i])) ++i;
+  const std::size_t parameters_end = i;
+  while (i < bytes.size() && IsIntermediateByte(bytes[i])) ++i;
+  if (i >= bytes.size()) {
+    throw ArtProblem(start, "an escape sequence cut off by the end of the file; the file may be cut short");
+  }
   const std::string shown = Shown(bytes.substr(start, i + 1 - start));
+  if (!IsFinalByte(bytes[i])) {
+    throw ArtProblem(start, shown + " is no control sequence: byte " + Hex(static_cast<unsigned char>(bytes[i])) +
+                                " cannot end one; the file may be damaged, or be no ANSI art");
+  }
+  const std::string_view text = bytes.substr(start + 2, parameters_end - start - 2);
+  const bool plain = parameters_end == i && text.find_first_not_of("0123456789;") == std::string_view::npos;
+  const char final = plain ? bytes[i] : '\0';
   const bool one = text.find(';') == std::string_view::npos;
-  int first = 0;
-  ForEachParameter(text.substr(0, text.find(';')), [&](int p) { first = p; });
+  int first = 0, count = 0;
+  bool homes = true;  // every parameter 0 or 1, as ESC [ H, ESC [ 1;1 H and the like have
+  if (plain) {
+    ForEachParameter(text, [&](int p) {
+      if (count++ == 0) first = p;
+      homes = homes && p <= 1;
+    });
+  }
   const int n = std::max(1, first);
   if (final == 'm') {
+    ExtendedColour extended;
     ForEachParameter(text, [&](int p) {
+      switch (extended.Take(p, canvas)) {
+        case ExtendedColour::Taken::kTaken:
+          return;
+        case ExtendedColour::Taken::kMalformed:
+          throw ArtProblem(start, "SGR 38 or 48 in " + shown +
+                                      " is no colour: they take 5 and an entry 0-255, or 2 and red, green and blue "
+                                      "0-255");
+        case ExtendedColour::Taken::kNotMine:
+          break;
+      }
       if (!canvas.Sgr(p)) {
-        throw ArtProblem(start, "SGR " + std::to_string(p) + " in " + shown + " has no colour of this reader");
+        throw ArtProblem(start, "SGR " + std::to_string(p) + " in " + shown + " has no colour of this reader: " +
+                                    kTakenSgr);
       }
     });
+    if (extended.Unfinished()) {
+      throw ArtProblem(start, "SGR 38 or 48 in " + shown +
+                                  " ends before its colour: they take 5 and an entry 0-255, or 2 and red, green and "
+                                  "blue 0-255");
+    }
   } else if (final == 'A' && one) {
     canvas.Up(n);
   } else if (final == 'B' && one) {
@@ -208,23 +351,20 @@ std::size_t Sequence(std::string_view bytes, std::size_t start, Canvas& canvas) 
     canvas.Save();
   } else if (final == 'u' && text.empty()) {
     canvas.Restore();
+  } else if (((final == 'J' && text == "2") || ((final == 'H' || final == 'f') && count <= 2 && homes)) &&
+             canvas.Empty()) {
+    // The empty screen that the art starts on, the cursor in its corner.
+    canvas.Home();
+  } else if (bytes[i] == 'm' && !plain) {
+    throw ArtProblem(start, shown + " is not taken: SGR takes numbers between \";\" (38;5;N, 38;2;R;G;B), not "
+                                    "\":\" or other bytes");
+  } else if ((final == 'J' || final == 'H' || final == 'f') && !canvas.Empty()) {
+    throw ArtProblem(start, shown + (final == 'J' ? " clears the screen" : " places the cursor") +
+                                " after the art has begun: import each screen of the art as a piece of its own");
   } else {
-    throw ArtProblem(start, shown + " is not taken: only colours, cursor moves within the line, "
-                                    "and save and restore");
+    throw ArtProblem(start, shown + " is not taken: " + kTakenSequences);
   }
   return i + 1;
-}
-
-// A row's cells as a line of its source, with its LF.
-std::string SourceLine(const Cell* row, int number) {
-  SectionCells one;
-  one.cells.assign(row, row + kScreenColumns);
-  one.rows = 1;
-  try {
-    return EncodeSourceLine(CellsToCodedLines(one).front()) + "\n";
-  } catch (const ExportProblem& problem) {
-    throw ExportProblem(number, problem.Column(), problem.what());
-  }
 }
 
 }  // namespace
@@ -275,11 +415,13 @@ ImportedArt ImportArt(std::string_view bytes, ArtForm form, bool strict) {
       ++i;
     } else if (c == kEscape && form == ArtForm::kAnsi) {
       if (i + 1 >= length || bytes[i + 1] != '[') {
-        throw ArtProblem(i, "an escape not followed by \"[\" is not taken");
+        throw ArtProblem(i, "an escape not followed by \"[\" is not taken: art is drawn by control sequences "
+                            "(ESC [) alone");
       }
       i = Sequence(content, i, canvas);
     } else if (c == '\x07' || c == '\x08' || c == kEscape) {
-      throw ArtProblem(i, "byte " + Hex(static_cast<unsigned char>(c)) + " acts instead of showing");
+      throw ArtProblem(i, "byte " + Hex(static_cast<unsigned char>(c)) +
+                              " acts instead of showing; take it out of the art");
     } else if (form == ArtForm::kPcBoard && c == '@' && i + 3 < length && bytes[i + 1] == 'X' &&
                HexValue(bytes[i + 2]) >= 0 && HexValue(bytes[i + 3]) >= 0) {
       canvas.SetColours(HexValue(bytes[i + 3]), HexValue(bytes[i + 2]));
@@ -294,26 +436,6 @@ ImportedArt ImportArt(std::string_view bytes, ArtForm form, bool strict) {
   }
   canvas.Finish(art.sauce && art.sauce->data_type == 1 ? art.sauce->lines : 0, art);
   return art;
-}
-
-std::string CellsToSource(const SectionCells& cells) {
-  std::string out;
-  for (int row = 1; row <= cells.rows; ++row) {
-    out += SourceLine(cells.cells.data() + static_cast<std::size_t>(row - 1) * kScreenColumns, row);
-  }
-  return out;
-}
-
-std::string ArtToSource(const ImportedArt& art) {
-  std::string out;
-  int next = 1;
-  for (const auto& [number, row] : art.drawn) {
-    out.append(static_cast<std::size_t>(number - next), '\n');  // blank rows
-    out += SourceLine(row.data(), number);
-    next = number + 1;
-  }
-  out.append(static_cast<std::size_t>(art.rows + 1 - next), '\n');
-  return out;
 }
 
 }  // namespace kelmar

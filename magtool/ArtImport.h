@@ -1,7 +1,10 @@
 #pragma once
-// ANSI and PCBoard art read into cells, for a section source. What this
-// reader cannot show is refused with the byte where it stands, or, for the
-// blink and iCE backgrounds 8-F, shown as 0-7 with a warning.
+// ANSI and PCBoard art read into cells, for a section source, as the art
+// tools write it: a clear or home before the first glyph is the empty screen
+// the art starts on, and 256 and 24-bit colours and the blink and iCE
+// backgrounds 8-F are shown in the nearest colours this reader has, with a
+// warning. What cannot be art here is refused with the byte where it stands
+// and a hint.
 //
 // The picture is held by the rows the art draws on, so a cursor move far
 // down costs nothing until something is drawn there, and art is bounded:
@@ -51,7 +54,8 @@ struct ImportedArt {
   // The rows drawn on, by number from 1; every other row is blank.
   std::map<int, ArtRow> drawn;
   std::optional<Sauce> sauce;
-  // One per row that had a blink or iCE background: "row N: ..."
+  // One for each kind of cell not shown as the art has it, with how many
+  // and the first few places.
   std::vector<std::string> warnings;
 
   // All rows at once, the blank ones too.
@@ -67,10 +71,5 @@ ImportedArt ImportArt(std::string_view bytes, ArtForm form, bool strict);
 
 // The form a file name asks for: .pcb PCBoard, anything else ANSI.
 ArtForm ArtFormOf(const std::string& file_name);
-
-// The section source of the cells: UTF-8 lines with LF, colour codes.
-std::string CellsToSource(const SectionCells& cells);
-// The same for imported art, a line for each of its rows.
-std::string ArtToSource(const ImportedArt& art);
 
 }  // namespace kelmar

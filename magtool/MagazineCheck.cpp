@@ -11,6 +11,9 @@
 #include "shell/MagazineContents.h"
 #include "shell/MagazineFiles.h"
 #include "files/MagazineText.h"
+#include "magtool/ArticlePadding.h"
+#include "magtool/PagerGhosts.h"
+#include "magtool/PlaceList.h"
 #include "magtool/QuotedBytes.h"
 #include "magtool/SourceError.h"
 
@@ -104,6 +107,11 @@ class Checker {
       auto parsed = ParseContents(contents);
       if (const auto* own = std::get_if<MenuTable>(&parsed)) {
         table = *own;
+        // Where each marker is named first, for a missing one's finding.
+        for (std::size_t k = 0; k < table.size(); ++k) {
+          const std::size_t bar = contents[k].View().find('|');
+          named_at_.try_emplace(table[k].marker, body->first + k, static_cast<int>(bar) + 2);
+        }
       } else {
         const auto& problem = std::get<ContentsProblem>(parsed);
         Add(body->first + static_cast<std::size_t>(problem.line) - 1, problem.column, Severity::kError,
@@ -137,9 +145,18 @@ class Checker {
     }
     if (at.empty()) {
       if (marker == kContentsMarker) return;
-      Add(lines_.empty() ? 0 : lines_.size() - 1, 1, screen ? Severity::kError : Severity::kWarning,
-          "the reader asks for " + shown + ", which the magazine lacks" +
-              (screen ? std::string() : ": it shows a one-line note instead"));
+      const std::size_t last = lines_.empty() ? 0 : lines_.size() - 1;
+      if (screen) {
+        Add(last, 1, Severity::kError, "the reader asks for " + shown + ", which the magazine lacks");
+        return;
+      }
+      // An article: at the contents line that names it, or, named by the
+      // reader's built-in contents, at the end, where nothing else is.
+      const auto named = named_at_.find(marker);
+      const bool own = named != named_at_.end();
+      Add(own ? named->second.first : last, own ? named->second.second : 1, Severity::kWarning,
+          std::string(own ? "the contents ask for " : "the reader's built-in contents ask for ") + shown +
+              ", which the magazine lacks: it shows a one-line note instead");
       return;
     }
     for (std::size_t k = 1; k < at.size(); ++k) {
@@ -174,6 +191,32 @@ class Checker {
         Add(i, fault.column, fault.severity, fault.message);
       }
     }
+    if (IsArticle(section.marker)) CheckGhosts(section.first + 1, end);
+  }
+
+  // The lines of an article that can leave old text behind in the pager,
+  // in one finding at the first of them.
+  void CheckGhosts(std::size_t first, std::size_t end) {
+    std::vector<std::string_view> body;
+    for (std::size_t i = first; i < end; ++i) body.push_back(KeptOfLine(lines_[i]));
+    const std::vector<GhostLine> ghosts = FindGhostLines(body);
+    if (ghosts.empty()) return;
+    PlaceList numbers;
+    for (const GhostLine& ghost : ghosts) numbers.Add(std::to_string(ghost.index + 1));
+    const std::size_t at = first + ghosts.front().index;
+    Add(at, ghosts.front().column, Severity::kWarning,
+        "the pager can leave old text standing after " + numbers.Text("line", "lines") +
+            ", which end before lines that stand on their rows when the page moves; " + PadHint(at));
+  }
+
+  // What pads the lines of an article: for a manifest's source, the pad
+  // command on it; for a packed magazine, on its sources.
+  std::string PadHint(std::size_t index) const {
+    if (origins_ && index < origins_->size()) {
+      return "\"kelmar-mag pad " + EscapeBytes((*origins_)[index].file) + "\" pads them to column 79";
+    }
+    return "\"kelmar-mag pad\" pads them to column 79 in the sources (\"kelmar-mag unpack " + EscapeBytes(name_) +
+           " DIR\", then pad and pack DIR/sections.list)";
   }
 
   int Number(std::size_t index) const { return static_cast<int>(index) + 1; }
@@ -213,6 +256,7 @@ class Checker {
   const std::vector<LineOrigin>* origins_;
   std::vector<std::string_view> lines_;
   std::vector<Section> sections_;
+  std::map<std::string, std::pair<std::size_t, int>> named_at_;  // marker -> its contents line and column
   std::vector<Found> found_;
   bool ctrl_z_ = false;
   std::size_t text_end_ = 0;

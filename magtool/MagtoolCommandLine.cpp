@@ -11,6 +11,8 @@ namespace {
 using Action = MagtoolCommandLine::Action;
 using Arguments = std::vector<std::string>;
 
+constexpr const char* kCommands = "pack, unpack, check, import, export or pad";
+
 MagtoolCommandLine Parsed(Action action) {
   MagtoolCommandLine line;
   line.action = action;
@@ -55,7 +57,9 @@ MagtoolCommandLine ParsePack(const Arguments& arguments) {
   Arguments operands;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--help") return Parsed(Action::kHelp);
-    if (arguments[i] != "--depfile") {
+    if (arguments[i] == "--force") {
+      line.force = true;
+    } else if (arguments[i] != "--depfile") {
       operands.push_back(arguments[i]);
     } else if (!TakeValue(arguments, i, line.depfile)) {
       return UsageError("--depfile needs a FILE");
@@ -98,6 +102,12 @@ MagtoolCommandLine ParseImport(const Arguments& arguments) {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--strict") {
       line.strict = true;
+    } else if (arguments[i] == "--screen") {
+      line.screen = true;
+    } else if (arguments[i] == "--manifest") {
+      if (!TakeValue(arguments, i, line.manifest) || line.manifest.empty()) {
+        return UsageError("--manifest needs the MANIFEST that the entry is for");
+      }
     } else if (arguments[i] != "-o") {
       operands.push_back(arguments[i]);
     } else if (!TakeValue(arguments, i, line.output)) {
@@ -106,6 +116,17 @@ MagtoolCommandLine ParseImport(const Arguments& arguments) {
   }
   if (std::string problem = OperandsProblem("import", operands, {"ART"}); !problem.empty()) return UsageError(problem);
   line.input = operands[0];
+  return line;
+}
+
+// pad has no options: every word but --help is a SOURCE.
+MagtoolCommandLine ParsePad(const Arguments& arguments) {
+  MagtoolCommandLine line = Parsed(Action::kPad);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--help") return Parsed(Action::kHelp);
+    line.sources.push_back(arguments[i]);
+  }
+  if (line.sources.empty()) return UsageError("pad needs a SOURCE: a manifest or a section source");
   return line;
 }
 
@@ -152,7 +173,7 @@ MagtoolCommandLine ParseExport(const Arguments& arguments) {
 }  // namespace
 
 MagtoolCommandLine ParseMagtoolCommandLine(const Arguments& arguments) {
-  if (arguments.empty()) return UsageError("a command is needed: pack, unpack, check, import or export");
+  if (arguments.empty()) return UsageError("a command is needed: " + std::string(kCommands));
   const std::string& command = arguments[0];
   if (command == "--help" || command == "-h") return Parsed(Action::kHelp);
   if (command == "pack") return ParsePack(arguments);
@@ -160,14 +181,17 @@ MagtoolCommandLine ParseMagtoolCommandLine(const Arguments& arguments) {
   if (command == "check") return ParseCheck(arguments);
   if (command == "import") return ParseImport(arguments);
   if (command == "export") return ParseExport(arguments);
-  return UsageError("no command " + QuoteBytes(command) + ": pack, unpack, check, import or export");
+  if (command == "pad") return ParsePad(arguments);
+  return UsageError("no command " + QuoteBytes(command) + ": " + kCommands);
 }
 
 std::string MagtoolUsage() {
-  return "Usage: kelmar-mag pack [--depfile FILE] MANIFEST OUT.dat\n"
+  return "Usage: kelmar-mag pack [--depfile FILE] [--force] MANIFEST OUT.dat\n"
          "       kelmar-mag unpack IN.dat DIR\n"
          "       kelmar-mag check [--quiet] FILE\n"
-         "       kelmar-mag import [--strict] ART [-o SOURCE.txt]\n"
+         "       kelmar-mag import [--strict] [--screen] [--manifest MANIFEST] ART\n"
+         "                         [-o SOURCE.txt]\n"
+         "       kelmar-mag pad SOURCE...\n"
          "       kelmar-mag export MAGAZINE MARKER --to FORMAT [--page] [--crt] [-o FILE]\n"
          "       kelmar-mag export MAGAZINE --all --to FORMAT -o DIR\n"
          "       kelmar-mag -h | --help\n";
@@ -183,23 +207,34 @@ std::string MagtoolHelpText() {
          "\n"
          "pack    builds the magazine file OUT.dat (code page 437, CR LF) from MANIFEST\n"
          "        and the section sources it names (UTF-8, LF), relative to MANIFEST.\n"
-         "        --depfile writes the files read as a make rule, for the build.\n"
+         "        It checks them as check does and writes what it finds; an error\n"
+         "        stops it unless --force. --depfile writes the files read as a make\n"
+         "        rule, for the build.\n"
          "unpack  writes DIR/sections.list and DIR/sections/*.txt for any magazine\n"
          "        file; packing them gives the same bytes back.\n"
          "check   finds every fault of a magazine file or a manifest and its sources:\n"
          "        colour codes the reader reads otherwise, lines too wide or too long,\n"
          "        bytes that act instead of showing, sections missing, doubled, unended\n"
-         "        or never shown, art screens over 24 rows, a malformed =Contents=.\n"
+         "        or never shown, art screens over 24 rows, a malformed =Contents=,\n"
+         "        article lines that leave old text behind when the pager moves.\n"
          "        Each as file:line:column on standard error (--quiet: none); the\n"
          "        status is 1 for any error, 0 with warnings only.\n"
-         "import  turns ANSI art (.ans, .txt: SGR colours and cursor moves) or PCBoard\n"
-         "        art (.pcb: @X codes) into a section source. Backgrounds 8-F are shown\n"
-         "        as 0-7 with a warning a row (--strict: refused). Standard error gets\n"
-         "        the manifest entry, the SAUCE record above it as a comment.\n"
+         "import  turns ANSI art (.ans, .txt: SGR colours, 256 and 24-bit ones too, and\n"
+         "        cursor moves) or PCBoard art (.pcb: @X codes) into a section source,\n"
+         "        its rows padded to column 79 for an article (--screen: not, for the\n"
+         "        cover, the menu's background or the goodbye screen). Colours the\n"
+         "        reader lacks become the nearest it has, with a warning; backgrounds\n"
+         "        8-F are refused with --strict. Standard error gets the manifest\n"
+         "        entry, relative to --manifest MANIFEST or else the current directory,\n"
+         "        the SAUCE record above it as a comment.\n"
          "export  writes a section as the reader shows it from its top, in FORMAT:\n" +
          formats +
          "        --page: the pager's first page, 80x25; --crt: the 4:3 shape (png).\n"
          "        --all: every section, each named after its marker, into DIR.\n"
+         "pad     pads the lines of article sources in place to column 79, so that\n"
+         "        none leaves old text behind in the pager; a manifest pads every\n"
+         "        article it lists, not the cover, menu background, goodbye screen\n"
+         "        or contents. All files are written, or none.\n"
          "Without -o, or with -o -, the output goes to standard output. An output\n"
          "replaces a regular file, is written through a FIFO or a device such as\n"
          "/dev/null, and refuses anything else and any file the command reads.\n"

@@ -12,15 +12,19 @@
 namespace kelmar {
 
 struct MagtoolCommandLine {
-  enum class Action { kHelp, kPack, kUnpack, kCheck, kImport, kExport, kExportAll, kUsageError };
+  enum class Action { kHelp, kPack, kUnpack, kCheck, kImport, kExport, kExportAll, kPad, kUsageError };
   Action action = Action::kUsageError;
   std::string input;    // MANIFEST, IN.dat, FILE, ART or MAGAZINE
+  std::vector<std::string> sources;  // pad: each SOURCE, a manifest or a section source
   std::string output;   // OUT.dat or DIR, or what -o names: "" without it, "-" for standard output
   std::string depfile;  // pack --depfile FILE; "" for none
   std::string marker;   // export: the section's marker
   const ExportFormat* format = nullptr;  // export --to
   bool quiet = false;   // check: no findings written
   bool strict = false;  // import: a bright background refused
+  bool screen = false;  // import: an art screen, its rows not padded
+  std::string manifest;  // import --manifest: the entry suggested relative to it; "" for the current directory
+  bool force = false;   // pack: packed despite errors the check finds
   bool page = false;    // export: the pager's first page
   bool crt = false;     // export: the 4:3 shape
   std::string error;    // for kUsageError: what was wrong

@@ -231,7 +231,11 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
   return entries;
 }
 
-bool ReadsAsManifest(std::string_view text) {
+namespace {
+
+// By the file's first line that is neither blank nor a comment: whether
+// its line end alone marks a manifest, else whether it is an entry.
+bool FirstLineReadsAsManifest(std::string_view text, bool lf_marks) {
   while (!text.empty()) {
     const auto lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
@@ -240,7 +244,7 @@ bool ReadsAsManifest(std::string_view text) {
     if (crlf) line.remove_suffix(1);
     const auto first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
-    if (lf != std::string_view::npos && !crlf) return true;
+    if (lf_marks && lf != std::string_view::npos && !crlf) return true;
     try {
       return !ParseManifest(line, std::string()).empty();
     } catch (const SourceError&) {
@@ -249,6 +253,12 @@ bool ReadsAsManifest(std::string_view text) {
   }
   return false;
 }
+
+}  // namespace
+
+bool ReadsAsManifest(std::string_view text) { return FirstLineReadsAsManifest(text, true); }
+
+bool OpensAsManifest(std::string_view text) { return FirstLineReadsAsManifest(text, false); }
 
 std::string_view ManifestHeader() { return kHeader; }
 

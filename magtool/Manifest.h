@@ -44,6 +44,11 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
 // fault reported, as a manifest's.
 bool ReadsAsManifest(std::string_view text);
 
+// Whether a file reads as a manifest rather than as a section source, whose
+// lines end in LF too: a manifest when its first line that is neither blank
+// nor a comment is a manifest entry by itself.
+bool OpensAsManifest(std::string_view text);
+
 // The comment that opens a written manifest, explaining its form.
 std::string_view ManifestHeader();
 

@@ -4,10 +4,7 @@
 #include <set>
 
 #include "files/Line.h"
-#include "platform/Clock.h"
-#include "platform/headless/HeadlessFrontEnd.h"
-#include "platform/Machine.h"
-#include "screens/Console.h"
+#include "magtool/HeadlessScreen.h"
 #include "screens/PageFile.h"
 #include "screens/RenderLine.h"
 #include "shell/MagazineFiles.h"
@@ -19,18 +16,6 @@ namespace {
 
 // Never written by the console, which keeps backgrounds to 0-7.
 constexpr Cell kUnwritten{0x00, 0x80};
-
-// A machine with its console in light grey on black, the cursor at (1,1).
-struct Screen {
-  VirtualClock clock;
-  HeadlessFrontEnd front_end{clock};
-  Machine machine{front_end};
-  Console console{machine};
-  Screen() {
-    console.SetForeground(7);
-    console.SetBackground(0);
-  }
-};
 
 }  // namespace
 
@@ -63,7 +48,7 @@ SectionCells TallSectionCells(const std::vector<std::string>& lines) {
   for (std::size_t n = 0; n < lines.size(); ++n) {
     // Each line on a screen of its own, from its top row: what it writes
     // goes onto the tall screen from row n + 1 down, over what was there.
-    Screen screen;
+    HeadlessScreen screen;
     std::fill(screen.machine.video.Cells().begin(), screen.machine.video.Cells().end(), kUnwritten);
     RenderLine(screen.console, lines[n]);
     for (int row = 1; row <= kScreenRows; ++row) {
@@ -83,7 +68,7 @@ SectionCells TallSectionCells(const std::vector<std::string>& lines) {
 }
 
 SectionCells FirstPageCells(const std::vector<std::string>& lines) {
-  Screen screen;
+  HeadlessScreen screen;
   screen.console.ClearScreen();
   PageBuffer page;
   for (int row = 1; row <= kPageRows; ++row) {

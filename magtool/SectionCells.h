@@ -19,6 +19,10 @@ std::optional<std::vector<std::string>> SectionLines(std::string_view magazine, 
 // The markers of the sections an author laid out, in file order, each once.
 std::vector<std::string> SectionMarkers(std::string_view magazine);
 
+// Whether a glyph lights no pixel of the VGA font (00h, the space, FFh), so
+// that its cell shows its background alone.
+constexpr bool ShowsOnlyBackground(std::uint8_t glyph) { return glyph == 0x00 || glyph == ' ' || glyph == 0xFF; }
+
 // Rows of 80 cells, top to bottom.
 struct SectionCells {
   std::vector<Cell> cells;  // rows * 80

@@ -4,6 +4,7 @@
 // reports what stops it.
 #include <sysexits.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "magtool/ArtImport.h"
+#include "magtool/ArtSource.h"
 #include "magtool/ExportFormats.h"
 #include "magtool/ExportName.h"
 #include "magtool/GalleryPage.h"
@@ -27,6 +29,7 @@
 #include "magtool/QuotedBytes.h"
 #include "magtool/SectionCells.h"
 #include "magtool/SectionExport.h"
+#include "magtool/SourcePadding.h"
 #include "magtool/SourceText.h"
 #include "magtool/SourceError.h"
 
@@ -83,15 +86,31 @@ std::string MakeEscaped(const std::string& path) {
   return out;
 }
 
-int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfile) {
+void WriteFindings(const std::vector<kelmar::Finding>& findings) {
+  for (const kelmar::Finding& finding : findings) std::cerr << kelmar::FormatFinding(finding) << "\n";
+}
+
+// Packs what check would pass: the faults of the magazine packed are found
+// as check finds them, at the places of the sources, and written; an error
+// stops the packing unless forced.
+int Pack(const fs::path& manifest, const fs::path& output, const fs::path& depfile, bool force) {
   const std::string manifestText = ReadInput(manifest);
   kelmar::InputFiles read{manifest};
   auto readSource = [&](const std::string& relative) {
     fs::path path = manifest.parent_path() / relative;
-    read.push_back(path);
+    if (std::find(read.begin(), read.end(), path) == read.end()) read.push_back(path);
     return kelmar::SourceFile{path.string(), kelmar::ReadRegularFile(path)};
   };
-  std::string magazine = kelmar::PackMagazine(manifestText, manifest.string(), readSource);
+  std::vector<kelmar::LineOrigin> origins;
+  std::string magazine = kelmar::PackMagazine(manifestText, manifest.string(), readSource, &origins);
+  const std::vector<kelmar::Finding> findings = kelmar::CheckMagazine(magazine, manifest.string(), &origins);
+  WriteFindings(findings);
+  if (kelmar::HasErrors(findings) && !force) {
+    const auto errors = std::count_if(findings.begin(), findings.end(),
+                                      [](const kelmar::Finding& f) { return f.severity == kelmar::Severity::kError; });
+    throw std::runtime_error("not packed: " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+                             " above; --force packs it as it is");
+  }
   // The magazine and its make rule are written together, or neither.
   kelmar::NewFiles out(read);
   out.Create(output).Write(magazine);
@@ -123,9 +142,7 @@ int Check(const fs::path& input, bool quiet) {
   } else {
     findings = kelmar::CheckMagazine(text, input.string());
   }
-  if (!quiet) {
-    for (const kelmar::Finding& finding : findings) std::cerr << kelmar::FormatFinding(finding) << "\n";
-  }
+  if (!quiet) WriteFindings(findings);
   return kelmar::HasErrors(findings) ? 1 : 0;
 }
 
@@ -207,12 +224,23 @@ int ExportAll(const fs::path& input, const ExportOptions& options, const fs::pat
   return 0;
 }
 
-// The manifest entry to paste for the imported art, "=stem= SOURCE". Refused,
-// before anything is done, unless a manifest reads it back as that marker
-// and file; a blank, which ends either there, is the usual reason.
-std::string ManifestEntryFor(const fs::path& input, const fs::path& output) {
+// A file's path as a manifest names it: relative to the manifest's
+// directory, as far as the names tell (links are not followed).
+std::string RelativeToManifest(const fs::path& file, const fs::path& manifest) {
+  const fs::path base = fs::absolute(manifest).lexically_normal().parent_path();
+  const fs::path target = fs::absolute(file).lexically_normal();
+  const fs::path relative = target.lexically_relative(base);
+  return relative.empty() ? target.string() : relative.string();
+}
+
+// The manifest entry to paste for the imported art, "=stem= SOURCE", the
+// source relative to the manifest (without one, to the current directory).
+// Refused, before anything is done, unless a manifest reads it back as that
+// marker and file; a blank, which ends either there, is the usual reason.
+std::string ManifestEntryFor(const fs::path& input, const fs::path& output, const fs::path& manifest) {
   const std::string marker = "=" + input.stem().string() + "=";
-  const std::string path = output.empty() || output == "-" ? "SOURCE.txt" : output.string();
+  std::string path = "SOURCE.txt";
+  if (!output.empty() && output != "-") path = manifest.empty() ? output.string() : RelativeToManifest(output, manifest);
   const std::string line = marker + " " + path;
   std::string reason = "a blank ends a marker or a file name there";
   try {
@@ -228,19 +256,68 @@ std::string ManifestEntryFor(const fs::path& input, const fs::path& output) {
                            "; rename the art or the source");
 }
 
-int Import(const fs::path& input, bool strict, const fs::path& output) {
-  const std::string entry = ManifestEntryFor(input, output);
+int Import(const kelmar::MagtoolCommandLine& command) {
+  const fs::path input = command.input, output = command.output, manifest = command.manifest;
+  const std::string entry = ManifestEntryFor(input, output, manifest);
   // A file longer than any art is refused unread.
   std::error_code unknown;
   if (const std::uintmax_t size = fs::file_size(input, unknown); !unknown) kelmar::CheckArtLength(size);
-  const kelmar::ImportedArt art = kelmar::ImportArt(ReadInput(input), kelmar::ArtFormOf(input.string()), strict);
-  const std::string source = kelmar::ArtToSource(art);
-  for (const std::string& warning : art.warnings) std::cerr << input.string() << ": warning: " << warning << "\n";
-  Output(output, source, input);
+  const kelmar::ImportedArt art =
+      kelmar::ImportArt(ReadInput(input), kelmar::ArtFormOf(input.string()), command.strict);
+  const kelmar::ArtSource source =
+      kelmar::ArtToSource(art, command.screen ? kelmar::SourceUse::kScreen : kelmar::SourceUse::kArticle);
+  for (const auto* warnings : {&art.warnings, &source.warnings}) {
+    for (const std::string& warning : *warnings) std::cerr << input.string() << ": warning: " << warning << "\n";
+  }
+  Output(output, source.text, input);
   // The manifest entry to paste, the SAUCE record above it as a comment.
-  std::cerr << "# for the manifest:\n";
+  std::cerr << (manifest.empty() ? "# for a manifest in the current directory (--manifest names another):\n"
+                                 : "# for " + manifest.string() + ":\n");
   if (art.sauce) std::cerr << "# " << input.filename().string() << ": " << kelmar::EncodeSourceLine(kelmar::DescribeSauce(*art.sauce)) << "\n";
   std::cerr << entry << "\n";
+  return 0;
+}
+
+// Pads article sources in place, every one or none. A manifest stands for
+// the sources of its articles; the manifests are read, never written.
+int Pad(const std::vector<std::string>& sources) {
+  kelmar::InputFiles manifests;
+  std::vector<fs::path> targets;
+  std::set<fs::path> seen;
+  auto add = [&](const fs::path& path) {
+    std::error_code ignored;
+    const fs::path canonical = fs::weakly_canonical(path, ignored);
+    if (seen.insert(canonical.empty() ? path : canonical).second) targets.push_back(path);
+  };
+  for (const std::string& source : sources) {
+    const std::string text = ReadInput(source);
+    if (!kelmar::OpensAsManifest(text)) {
+      add(source);
+      continue;
+    }
+    manifests.push_back(source);
+    const fs::path directory = fs::path(source).parent_path();
+    for (const std::string& article : kelmar::ArticleSources(kelmar::ParseManifest(text, source))) {
+      add(directory / article);
+    }
+  }
+  kelmar::NewFiles out(manifests);
+  std::vector<std::string> done;
+  for (const fs::path& target : targets) {
+    const std::string name = target.string();
+    const kelmar::PaddedSource padded = kelmar::PadSource(ReadInput(target), name);
+    if (!padded.short_of.Empty()) {
+      std::cerr << name << ": warning: still short of column 79, a colour code cut off at the end or no room "
+                           "left in the 255 bytes that the reader keeps of a line, on "
+                << padded.short_of.Text("line", "lines") << "\n";
+    }
+    if (padded.padded == 0) continue;
+    out.Create(target).Write(padded.text);
+    done.push_back(name + ": " + std::to_string(padded.padded) + (padded.padded == 1 ? " line" : " lines") +
+                   " padded to column 79");
+  }
+  out.Commit();
+  for (const std::string& line : done) std::cerr << line << "\n";
   return 0;
 }
 
@@ -272,13 +349,15 @@ int Run(const kelmar::MagtoolCommandLine& command, Place& at) {
   const ExportOptions options{command.format, command.page, command.crt};
   switch (command.action) {
     case Action::kPack:
-      return Pack(command.input, command.output, command.depfile);
+      return Pack(command.input, command.output, command.depfile, command.force);
     case Action::kUnpack:
       return Unpack(command.input, command.output);
     case Action::kCheck:
       return Check(command.input, command.quiet);
     case Action::kImport:
-      return Import(command.input, command.strict, command.output);
+      return Import(command);
+    case Action::kPad:
+      return Pad(command.sources);
     case Action::kExport:
       return Export(command.input, command.marker, options, command.output, at);
     case Action::kExportAll:

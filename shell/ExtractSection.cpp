@@ -13,6 +13,7 @@ std::optional<std::vector<Line>> SectionFiles::ReadSection(const Line& marker, s
   magazine_.OpenRead();
   std::optional<std::vector<Line>> lines;
   if (magazine_.SkipToLine(marker)) {
+    found_any_ = true;
     lines.emplace();
     Line line;
     while (lines->size() < most && !magazine_.AtEnd()) {
@@ -25,12 +26,19 @@ std::optional<std::vector<Line>> SectionFiles::ReadSection(const Line& marker, s
   return lines;
 }
 
-Line MissingSectionNote(const Line& marker) {
+Line MissingSectionNote(const Line& marker, std::string_view magazine_name) {
+  const std::string_view name = marker.View();
   std::string note = "@X0CThe section @X0E";
-  note += marker.View();
+  note += name;
   note += "@X0C is missing from ";
-  note += kMagazineFileName;
-  note += '.';
+  note += magazine_name.substr(magazine_name.rfind('/') + 1);
+  if (name.size() >= 2 && name.starts_with('=') && name.ends_with('=')) return Line(note + '.');
+  std::string_view bare = name;
+  if (bare.starts_with('=')) bare.remove_prefix(1);
+  if (bare.ends_with('=')) bare.remove_suffix(1);
+  note += ": did you mean @X0E=";
+  note += bare;
+  note += "=@X0C?";
   return Line(note);
 }
 
@@ -57,6 +65,7 @@ void ExtractSection(SectionFiles& files, const Line& marker) {
   section.OpenAppend();
 
   if (magazine.SkipToLine(marker)) {
+    files.found_any_ = true;
     current_line = marker;
     while (!magazine.AtEnd()) {
       magazine.ReadLine(current_line);
@@ -64,7 +73,7 @@ void ExtractSection(SectionFiles& files, const Line& marker) {
       section.WriteLine(current_line);
     }
   } else {
-    section.WriteLine(MissingSectionNote(marker));
+    section.WriteLine(MissingSectionNote(marker, magazine.Name()));
   }
 
   magazine.FlushFile();

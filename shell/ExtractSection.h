@@ -2,6 +2,7 @@
 // Copies one section of the magazine into the section file.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/FileName.h"
@@ -21,6 +22,8 @@ class SectionFiles {
   // extraction has made it, only while its name still holds that file.
   FileName SectionName() const { return {section_.Name(), made_}; }
   const std::string& MagazineName() const { return magazine_.Name(); }
+  // Whether any section looked for so far was there.
+  bool FoundAnySection() const { return found_any_; }
 
   // The lines of the section that the marker opens, up to "=End=" or at
   // most `most` of them, read from the magazine without writing anything;
@@ -34,6 +37,7 @@ class SectionFiles {
   TextFile section_;
   Line current_line_;
   std::optional<FileIdentity> made_;
+  bool found_any_ = false;
 };
 
 // Reads the magazine from its first line to the line that equals the
@@ -45,7 +49,9 @@ class SectionFiles {
 // it and go on.
 void ExtractSection(SectionFiles& files, const Line& marker);
 
-// The line written for a marker that the magazine does not hold.
-Line MissingSectionNote(const Line& marker);
+// The line written for a marker that the magazine does not hold: it names
+// the magazine by its file's name (the rest of the path would not fit a
+// row), and suggests the marker with its "=" signs where it lacks them.
+Line MissingSectionNote(const Line& marker, std::string_view magazine_name);
 
 }  // namespace kelmar

@@ -133,6 +133,10 @@ void RunReader(Machine& machine, const MusicPlayerFactory& create_player, const 
   console.SetBackground(0);
   console.SetForeground(7);
   machine.Present();
+  if (!reader.sections.FoundAnySection()) {
+    AddEndNote(reader.sections.MagazineName() +
+               " holds none of a magazine's sections: no =Cover=, =Matrix=, =Goodbye= nor any article looked for");
+  }
   EndProgram(0, "");
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "magtool/ArtImport.h"
+#include "magtool/ArtSource.h"
 #include "magtool/SectionExport.h"
 #include "magtool/SourceText.h"
 
@@ -61,10 +62,14 @@ TEST(ArtRoundTrip, EverySampleSectionComesBackThroughAnsiAndPcBoard) {
     const SectionCells cells = TallSectionCells(*SectionLines(magazine, marker));
     EXPECT_EQ(Difference(ImportArt(CellsToAnsi(cells, marker), ArtForm::kAnsi, true).Cells(), cells), "") << marker;
     EXPECT_EQ(Difference(ImportArt(CellsToPcb(cells), ArtForm::kPcBoard, true).Cells(), cells), "") << marker;
-    // The imported source, drawn by the reader, gives the same cells again.
-    EXPECT_EQ(ArtToSource(ImportArt(CellsToAnsi(cells, marker), ArtForm::kAnsi, true)), CellsToSource(cells)) << marker;
-    std::vector<std::string> lines = DecodeSourceLines(CellsToSource(cells), marker);
-    EXPECT_EQ(Difference(TallSectionCells(lines), cells), "") << marker;
+    // The imported source, padded or not, drawn by the reader, gives the same cells again.
+    for (const SourceUse use : {SourceUse::kArticle, SourceUse::kScreen}) {
+      const ArtSource source = CellsToSource(cells, use);
+      EXPECT_EQ(ArtToSource(ImportArt(CellsToAnsi(cells, marker), ArtForm::kAnsi, true), use).text, source.text)
+          << marker;
+      EXPECT_EQ(source.warnings, std::vector<std::string>{}) << marker;
+      EXPECT_EQ(Difference(TallSectionCells(DecodeSourceLines(source.text, marker)), cells), "") << marker;
+    }
   }
 }
 
@@ -83,7 +88,9 @@ TEST(ArtRoundTrip, EveryGlyphInEveryColourComesBack) {
   for (Cell& cell : without_nul.cells) {
     if (cell.glyph == 0) cell.glyph = ' ';
   }
-  EXPECT_EQ(Difference(TallSectionCells(DecodeSourceLines(CellsToSource(cells), "all")), without_nul), "");
+  for (const SourceUse use : {SourceUse::kArticle, SourceUse::kScreen}) {
+    EXPECT_EQ(Difference(TallSectionCells(DecodeSourceLines(CellsToSource(cells, use).text, "all")), without_nul), "");
+  }
 }
 
 TEST(ArtImport, ReadsColoursMovesAndTheSauceRecord) {
@@ -146,13 +153,15 @@ TEST(ArtImport, LeavesTheSauceCommentBlockOutOfTheArt) {
   }
 }
 
-TEST(ArtImport, BlinkBackgroundsAreMappedWithAWarningPerRowOrRefused) {
-  const std::string art = "\x1B[5;41mab\r\n\x1B[0;103mc\r\n\x1B[0md";
+TEST(ArtImport, BlinkBackgroundsAreMappedWithOneWarningOrRefused) {
+  const std::string art = "\x1B[5;41mab\r\n\x1B[0;103mc\r\n\x1B[0md\x1B[A\x1B[5;42me";
   const ImportedArt imported = ImportArt(art, ArtForm::kAnsi, false);
   EXPECT_EQ(imported.Cells().At(1, 1), (Cell{'a', 0x47}));
   EXPECT_EQ(imported.Cells().At(1, 2), (Cell{'c', 0x67}));
-  EXPECT_EQ(imported.warnings, (std::vector<std::string>{"row 1: background 12 (blink or iCE colours) shown as 4",
-                                                         "row 2: background 14 (blink or iCE colours) shown as 6"}));
+  // Row 2 drawn on twice is one place.
+  EXPECT_EQ(imported.warnings, (std::vector<std::string>{
+                                   "backgrounds 8-F (blink or iCE colours) shown as 0-7 on 2 rows: 1 and 2 (--strict "
+                                   "refuses them)"}));
   try {
     ImportArt(art, ArtForm::kAnsi, true);
     ADD_FAILURE() << "strict import took a blink background";
@@ -162,33 +171,127 @@ TEST(ArtImport, BlinkBackgroundsAreMappedWithAWarningPerRowOrRefused) {
   EXPECT_EQ(ImportArt("@X9Fa@XC1b", ArtForm::kPcBoard, false).warnings.size(), 1u);
 }
 
-TEST(ArtImport, RefusesWhatThisReaderCannotShowAtItsByte) {
+// What art tools write is taken, in the nearest colours where the reader
+// has not the art's own; what cannot be art is refused at its byte, with a
+// hint.
+TEST(ArtImport, TakesWhatArtToolsWriteAndRefusesWhatCannotBeArtAtItsByte) {
+  const std::string nearest = "256 or 24-bit colours shown in the nearest VGA colours on 1 cell: row 1 column 1";
+  const std::string taken_sequences =
+      " is not taken: only colours (SGR), cursor moves within the line (A B C D), save and restore (s u), and a "
+      "clear or home (2J, H) before the first glyph are taken";
+  const std::string no_sequence = " cannot end one; the file may be damaged, or be no ANSI art";
+  const std::string extended = " is no colour: they take 5 and an entry 0-255, or 2 and red, green and blue 0-255";
   const struct {
-    const char* art;
-    std::size_t offset;
-    const char* message;
+    std::string art;
+    std::vector<Cell> cells;  // taken: the first cells of row 1
+    std::string warning;      // taken: the one warning, if any
+    std::size_t offset = 0;   // refused: where, and why
+    std::string message;
   } rows[] = {
-      {"ab\x1B[2J", 2, "\"\\x1B[2J\" is not taken: only colours, cursor moves within the line, and save and restore"},
-      {"\x1B[10;5H", 0, "\"\\x1B[10;5H\" is not taken: only colours, cursor moves within the line, and save and restore"},
-      {"x\x1B[4m", 1, "SGR 4 in \"\\x1B[4m\" has no colour of this reader"},
-      {"x\x1B[38;5;200m", 1, "SGR 38 in \"\\x1B[38;5;200m\" has no colour of this reader"},
-      // The final byte of a sequence refused is shown in hex when it would act.
-      {"\x1B[1\x07", 0, "\"\\x1B[1\\x07\" is not taken: only colours, cursor moves within the line, and save and restore"},
-      {"\x1B[2\x1B[m", 0, "\"\\x1B[2\\x1B\" is not taken: only colours, cursor moves within the line, and save and restore"},
-      {"\x1B[3\x9B", 0, "\"\\x1B[3\\x9B\" is not taken: only colours, cursor moves within the line, and save and restore"},
-      {"xy\x1B" "7", 2, "an escape not followed by \"[\" is not taken"},
-      {"\x1B[1", 0, "an escape sequence cut off by the end of the file"},
-      {"bell\x07", 4, "byte 07h acts instead of showing"},
+      // The empty screen that most .ans files start by clearing.
+      {"\x1B[2J\x1B[Hab", {{'a', 0x07}, {'b', 0x07}}, "", 0, ""},
+      {"\r\n\x1B[0m\x1B[2J\x1B[1;1Hx", {{'x', 0x07}}, "", 0, ""},
+      // 256 and 24-bit colours: the VGA's own exactly, the rest the nearest.
+      {"\x1B[38;5;196mx", {{'x', 0x04}}, nearest, 0, ""},
+      {"\x1B[38;5;9mx\x1B[0;1;38;5;1my", {{'x', 0x0C}, {'y', 0x0C}}, "", 0, ""},
+      {"\x1B[38;2;170;0;0;48;2;0;0;170mx", {{'x', 0x14}}, "", 0, ""},
+      {"\x1B[48;5;21m \x1B[0m ", {{' ', 0x17}, {' ', 0x07}}, nearest, 0, ""},
+      {"\x1B[38;2;255;255;254m \x1B[48;2;90;90;90mx", {{' ', 0x0F}, {'x', 0x0F}},
+       "256 or 24-bit colours shown in the nearest VGA colours on 1 cell: row 1 column 2", 0, ""},
+      {"ab\x1B[2J", {}, "", 2, "\"\\x1B[2J\" clears the screen after the art has begun: import each screen of the art "
+                               "as a piece of its own"},
+      {"x\x1B[H", {}, "", 1, "\"\\x1B[H\" places the cursor after the art has begun: import each screen of the art as "
+                             "a piece of its own"},
+      {"\x1B[10;5H", {}, "", 0, "\"\\x1B[10;5H\"" + taken_sequences},
+      {"\x1B[?7h", {}, "", 0, "\"\\x1B[?7h\"" + taken_sequences},
+      {"x\x1B[38:5:9m", {}, "", 1,
+       "\"\\x1B[38:5:9m\" is not taken: SGR takes numbers between \";\" (38;5;N, 38;2;R;G;B), not \":\" or other "
+       "bytes"},
+      {"x\x1B[4m", {}, "", 1,
+       "SGR 4 in \"\\x1B[4m\" has no colour of this reader: only 0, 1, 5, 30-39, 40-49, 90-97, 100-107 and the 256 "
+       "or 24-bit colours of 38 and 48 are taken"},
+      {"x\x1B[38;5;300m", {}, "", 1, "SGR 38 or 48 in \"\\x1B[38;5;300m\"" + extended},
+      {"x\x1B[48;3;1m", {}, "", 1, "SGR 38 or 48 in \"\\x1B[48;3;1m\"" + extended},
+      {"x\x1B[38;2;1;2m", {}, "", 1,
+       "SGR 38 or 48 in \"\\x1B[38;2;1;2m\" ends before its colour: they take 5 and an entry 0-255, or 2 and red, "
+       "green and blue 0-255"},
+      // The byte that cannot end a sequence is shown in hex when it would act.
+      {"\x1B[1\x07", {}, "", 0, "\"\\x1B[1\\x07\" is no control sequence: byte 07h" + no_sequence},
+      {"\x1B[2\x1B[m", {}, "", 0, "\"\\x1B[2\\x1B\" is no control sequence: byte 1Bh" + no_sequence},
+      {"\x1B[3\x9B", {}, "", 0, "\"\\x1B[3\\x9B\" is no control sequence: byte 9Bh" + no_sequence},
+      {"xy\x1B" "7", {}, "", 2,
+       "an escape not followed by \"[\" is not taken: art is drawn by control sequences (ESC [) alone"},
+      {"\x1B[1", {}, "", 0, "an escape sequence cut off by the end of the file; the file may be cut short"},
+      {"bell\x07", {}, "", 4, "byte 07h acts instead of showing; take it out of the art"},
   };
   for (const auto& row : rows) {
+    const std::string shown = EncodeSourceLine(row.art);
     try {
-      ImportArt(row.art, ArtForm::kAnsi, false);
-      ADD_FAILURE() << row.message;
+      const ImportedArt art = ImportArt(row.art, ArtForm::kAnsi, false);
+      EXPECT_TRUE(row.message.empty()) << shown << " was taken";
+      for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        EXPECT_EQ(art.Cells().At(static_cast<int>(i) + 1, 1), row.cells[i]) << shown << " cell " << i + 1;
+      }
+      EXPECT_EQ(art.warnings, row.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.warning})
+          << shown;
     } catch (const ArtProblem& problem) {
-      EXPECT_EQ(problem.Offset(), row.offset) << row.message;
-      EXPECT_STREQ(problem.what(), row.message);
+      EXPECT_EQ(problem.Offset(), row.offset) << shown;
+      EXPECT_EQ(problem.what(), row.message) << shown;
     }
   }
+}
+
+// Cells that the colour codes cannot say as they are take the nearest form
+// that they can, with one warning; an article's rows are padded, a
+// screen's written as drawn, and rows the check would find fault with are
+// warned about.
+TEST(ArtSource, FitsAtSignsPadsArticlesAndWarnsOfRowsTheCheckFaults) {
+  const std::string padded_to_79 = "@X07" + std::string(72, ' ');
+  const struct {
+    std::string art;
+    SourceUse use;
+    std::string first_line;  // of the source, without its LF
+    std::string warning;     // the one warning
+  } rows[] = {
+      {"\x1B[1;31mred", SourceUse::kScreen, "@X0Cred", ""},
+      {"\x1B[1;31mred", SourceUse::kArticle, "@X0Cred@X07" + std::string(76, ' '), ""},
+      {"\r\nx", SourceUse::kArticle, std::string(79, ' '), ""},
+      // img2txt's "@": the next cell in its colours, an "X" after it an "x".
+      {"a@Xb@\x1B[31mc\x1B[0m", SourceUse::kScreen, "a@xb@c",
+       "an \"@\" is shown with the character after it, in its colours, and \"@X\" opens a colour code: the cell "
+       "after an \"@\" takes its colours (an \"X\" there becomes \"x\") on 2 cells: row 1 column 3 and row 1 "
+       "column 6"},
+      // A blank after it that looks the same is no change; at the end of an
+      // article's row the "@" pairs with the padding.
+      {"\x1B[44m@\x1B[0;34;44m \x1B[0;1;37m@", SourceUse::kArticle,
+       "@X17@ @X0F@ " + padded_to_79.substr(0, 4) + std::string(75, ' '), ""},
+      {"\x1B[44m@", SourceUse::kArticle, "@X17@ @X07" + std::string(77, ' '),
+       "an \"@\" is shown with the character after it, in its colours, and \"@X\" opens a colour code: the cell "
+       "after an \"@\" takes its colours (an \"X\" there becomes \"x\") on 1 cell: row 1 column 2"},
+      {std::string(80, 'w'), SourceUse::kArticle, std::string(80, 'w'),
+       "text in column 80, where on the page's last row the pager scrolls the page, and on the menu's background "
+       "the next row stays blank, on 1 row: 1; make the art 79 columns wide (img2txt -W 79, figlet -w 79, toilet "
+       "-w 79)"},
+  };
+  for (const auto& row : rows) {
+    const ArtSource source = ArtToSource(ImportArt(row.art, ArtForm::kAnsi, false), row.use);
+    EXPECT_EQ(source.text.substr(0, source.text.find('\n')), row.first_line) << EncodeSourceLine(row.art);
+    EXPECT_EQ(source.warnings, row.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.warning})
+        << EncodeSourceLine(row.art);
+  }
+  // Colour changes at every cell take more than the 255 bytes a line keeps.
+  std::string busy;
+  for (int i = 0; i < 60; ++i) busy += "\x1B[3" + std::to_string(1 + i % 2) + "mx";
+  const ArtSource source = ArtToSource(ImportArt(busy, ArtForm::kAnsi, false), SourceUse::kArticle);
+  EXPECT_EQ(source.warnings, std::vector<std::string>{
+                                 "more than the 255 bytes of text and colour codes that the reader keeps of a line, "
+                                 "with the padding to column 79, on 1 row: 1; draw them with fewer changes of colour, "
+                                 "or narrower (img2txt -W 40)"});
+  // 46 cells that change colour at every one leave no room for the padding.
+  const ArtSource near = ArtToSource(ImportArt(busy.substr(0, 46 * 6), ArtForm::kAnsi, false), SourceUse::kArticle);
+  EXPECT_EQ(near.warnings.size(), 1u);
+  EXPECT_EQ(ArtToSource(ImportArt(busy.substr(0, 46 * 6), ArtForm::kAnsi, false), SourceUse::kScreen).warnings,
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST(ImportCommand, HostileArtIsRefusedAtItsByteOrGivesBoundedRows) {
       {"a sequence of 20 MB", std::string("\x1B[").append(20'000'000, ';').append("H"), 0,
        "byte 0: \"\\x1B[;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\"... is not taken"},
       {"a sequence ended by an escape that opens a title", "a\x1B[1\x1B]0;PWNED\x07", 0,
-       "byte 1: \"\\x1B[1\\x1B\" is not taken"},
+       "byte 1: \"\\x1B[1\\x1B\" is no control sequence"},
   };
   for (const auto& row : rows) {
     TempDirectory dir;
@@ -150,22 +150,36 @@ TEST(ImportCommand, HostileArtIsRefusedAtItsByteOrGivesBoundedRows) {
   }
 }
 
-TEST(ImportCommand, NamesThatAManifestCannotHoldAreRefusedBeforeAnythingIsWritten) {
+// The entry that import suggests names the source as the manifest finds
+// it: relative to --manifest, else to the current directory; a name that
+// a manifest cannot hold is refused before anything is written.
+TEST(ImportCommand, SuggestsAnEntryRelativeToTheManifestOrRefusesANameItCannotHold) {
   const struct {
     const char* art;
     const char* source;
-    const char* refusal;  // after "a manifest cannot hold the entry "; empty: imported
+    const char* manifest;  // --manifest, or none
+    const char* refusal;   // after "a manifest cannot hold the entry "; empty: imported
+    const char* path;      // imported: the source as the entry names it
   } rows[] = {
-      {"my art.ans", "art.txt", "\"=my art= art.txt\" for it: a blank ends a marker or a file name there; rename"},
-      {"art.ans", "my art.txt", "\"=art= my art.txt\" for it: a blank ends a marker or a file name there; rename"},
-      {"art.ans", "art none", "\"=art= art none\" for it: a blank ends"},  // would read as the line end "none"
-      {"End.ans", "end.txt", "\"=End= end.txt\" for it: =End= cannot open a section; rename"},
-      {"art-1.ans", "art-1.txt", ""},
+      {"my art.ans", "art.txt", "", "\"=my art= art.txt\" for it: a blank ends a marker or a file name there; rename",
+       ""},
+      {"art.ans", "my art.txt", "", "\"=art= my art.txt\" for it: a blank ends a marker or a file name there; rename",
+       ""},
+      {"art.ans", "art none", "", "\"=art= art none\" for it: a blank ends", ""},  // would read as the line end "none"
+      {"End.ans", "end.txt", "", "\"=End= end.txt\" for it: =End= cannot open a section; rename", ""},
+      {"art-1.ans", "art-1.txt", "", "", "art-1.txt"},
+      {"art-1.ans", "mag/sections/art-1.txt", "", "", "mag/sections/art-1.txt"},
+      {"art-1.ans", "mag/sections/art-1.txt", "mag/sections.list", "", "sections/art-1.txt"},
+      {"art-1.ans", "mag/./sections/art-1.txt", "./mag/../mag/issue.list", "", "sections/art-1.txt"},
+      {"art-1.ans", "art-1.txt", "mag/sections.list", "", "../art-1.txt"},
   };
   for (const auto& row : rows) {
     TempDirectory dir;
     WriteFile(row.art, "\x1B[1;31mred");
-    const Result run = RunMagtool({"import", row.art, "-o", row.source});
+    fs::create_directories("mag/sections");
+    std::vector<std::string> arguments{"import", row.art, "-o", row.source};
+    if (*row.manifest) arguments.insert(arguments.end(), {"--manifest", row.manifest});
+    const Result run = RunMagtool(arguments);
     if (*row.refusal) {
       EXPECT_EQ(run.status, 1) << row.art;
       EXPECT_TRUE(run.err.starts_with("kelmar-mag: " + std::string(row.art) + ": a manifest cannot hold the entry " +
@@ -175,13 +189,17 @@ TEST(ImportCommand, NamesThatAManifestCannotHoldAreRefusedBeforeAnythingIsWritte
       continue;
     }
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(row.source), "@X0Cred\n");
-    // The entry it suggests, its last line, reads back as the marker and the source.
+    EXPECT_TRUE(ReadFile(row.source).starts_with("@X0Cred@X07 ")) << ReadFile(row.source);
+    // The entry, the last line, reads back as the marker and the source;
+    // the comment above it says which manifest it is for.
     const std::string entry = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
     const std::vector<ManifestEntry> entries = ParseManifest(entry, "entry");
     ASSERT_EQ(entries.size(), 1u) << entry;
     EXPECT_EQ(entries[0].bytes, "=art-1=");
-    EXPECT_EQ(entries[0].path, row.source);
+    EXPECT_EQ(entries[0].path, row.path);
+    const std::string for_whom = *row.manifest ? "# for " + std::string(row.manifest) + ":\n"
+                                               : "# for a manifest in the current directory (--manifest names another):\n";
+    EXPECT_NE(run.err.find(for_whom + entry), std::string::npos) << run.err;
   }
 }
 

@@ -110,6 +110,10 @@ TEST(MagazineCheck, FindsEachFaultAtItsPlace) {
        "k.dat:30:1: error: =Contents= line 1: byte 08h (\u25D8) moves the cursor back instead of showing"},
       {"line feed in a title", WithContents("News\n"),
        "k.dat:30:5: error: =Contents= line 1: byte 0Ah (\u25D9) moves the cursor down a row instead of showing"},
+      {"a short line in a long article", Magazine(Lines(2, std::string(79, 'x')) + "short\r\n" + Lines(27, std::string(79, 'x'))),
+       "k.dat:10:6: warning: =intro8= line 3: the pager can leave old text standing after 1 line: 3, which end "
+       "before lines that stand on their rows when the page moves; \"kelmar-mag pad\" pads them to column 79 in the "
+       "sources (\"kelmar-mag unpack k.dat DIR\", then pad and pack DIR/sections.list)"},
       {"malformed contents", Magazine("", "=Contents=\r\n" + Lines(12, "Title|=intro8=") + "=End=\r\n"),
        "k.dat:30:1: error: =Contents= line 1: no entry quits: one line must have an empty marker, as in QUIT|; the reader shows "
        "its built-in contents instead"},
@@ -132,22 +136,32 @@ TEST(MagazineCheck, AMagazinesOwnContentsDecideWhichSectionsAreAskedFor) {
       CheckMagazine("=Cover=\r\n=End=\r\n=Matrix=\r\n=End=\r\n=Goodbye=\r\n=End=\r\n" + contents, "k.dat");
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(FormatFinding(findings[0]),
-            "k.dat:20:1: warning: the reader asks for =news=, which the magazine lacks: it shows a one-line note "
-            "instead");
+            "k.dat:9:6: warning: =Contents= line 2: the contents ask for =news=, which the magazine lacks: it shows a "
+            "one-line note instead");
 }
 
 TEST(MagazineCheck, AManifestsFaultsStandAtTheirSources) {
   const std::string manifest =
-      "text \"head\"\n=Cover= cover.txt\n=Matrix= m.txt\n=Goodbye= m.txt\n";
+      "text \"head\"\n=Cover= cover.txt\n=Matrix= m.txt\n=Goodbye= m.txt\n=Contents= c.txt\n=news= news.txt\n";
   auto read = [](const std::string& path) {
     if (path == "cover.txt") return SourceFile{"src/cover.txt", "fine\n@X1fbad\n"};
+    if (path == "c.txt") return SourceFile{"src/c.txt", "News|=news=\nQUIT|\n" + Repeat(10, "Lost|=lost=\n")};
+    if (path == "news.txt") return SourceFile{"src/news.txt", std::string(79, '-') + "\n" + Repeat(24, "news\n")};
     return SourceFile{"src/" + path, "x\n"};
   };
   const auto findings = CheckManifest(manifest, "src/list", read);
-  ASSERT_FALSE(findings.empty());
-  EXPECT_EQ(FormatFinding(findings[0]),
-            "src/cover.txt:2:4: error: 'f' is no foreground digit (0-9, A-F in capitals): \"@X1f\" keeps the "
-            "foreground it found; write \"@X1F\"");
+  std::vector<std::string> formatted;
+  for (const Finding& finding : findings) formatted.push_back(FormatFinding(finding));
+  EXPECT_EQ(formatted,
+            (std::vector<std::string>{
+                "src/cover.txt:2:4: error: 'f' is no foreground digit (0-9, A-F in capitals): \"@X1f\" keeps the "
+                "foreground it found; write \"@X1F\"",
+                // The contents line that names a missing article.
+                "src/c.txt:3:6: warning: the contents ask for =lost=, which the magazine lacks: it shows a one-line "
+                "note instead",
+                "src/news.txt:2:5: warning: the pager can leave old text standing after 1 line: 2, which end before "
+                "lines that stand on their rows when the page moves; \"kelmar-mag pad src/news.txt\" pads them to "
+                "column 79"}));
   // What stops the packer is the one finding.
   const auto stopped = CheckManifest("=Cover= cover.txt\n", "src/list", [](const std::string&) {
     return SourceFile{"src/cover.txt", "=End=\n"};

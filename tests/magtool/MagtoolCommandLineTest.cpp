@@ -12,7 +12,7 @@ namespace {
 std::string Described(const MagtoolCommandLine& line) {
   using Action = MagtoolCommandLine::Action;
   if (line.action == Action::kUsageError) return "error: " + line.error;
-  const char* const names[] = {"help", "pack", "unpack", "check", "import", "export", "export-all"};
+  const char* const names[] = {"help", "pack", "unpack", "check", "import", "export", "export-all", "pad"};
   std::string text = names[static_cast<int>(line.action)];
   const auto add = [&](const char* name, const std::string& value) {
     if (!value.empty()) text += std::string(" ") + name + "=" + value;
@@ -21,9 +21,11 @@ std::string Described(const MagtoolCommandLine& line) {
   add("out", line.output);
   add("depfile", line.depfile);
   add("marker", line.marker);
+  add("manifest", line.manifest);
+  for (const std::string& source : line.sources) add("source", source);
   if (line.format) add("to", std::string(line.format->name));
   for (const auto& [set, name] : {std::pair{line.quiet, " quiet"}, {line.strict, " strict"}, {line.page, " page"},
-                                  {line.crt, " crt"}}) {
+                                  {line.crt, " crt"}, {line.screen, " screen"}, {line.force, " force"}}) {
     if (set) text += name;
   }
   if (!line.error.empty()) text += " and an error: " + line.error;
@@ -35,13 +37,13 @@ TEST(MagtoolCommandLine, TakesEachCommandWithItsOptionsAndRefusesTheRestSayingWh
     std::vector<std::string> arguments;
     std::string parsed;
   } cases[] = {
-      {{}, "error: a command is needed: pack, unpack, check, import or export"},
+      {{}, "error: a command is needed: pack, unpack, check, import, export or pad"},
       {{"--help"}, "help"},
       {{"-h", "pack"}, "help"},
-      {{"frob"}, "error: no command \"frob\": pack, unpack, check, import or export"},
-      {{"-"}, "error: no command \"-\": pack, unpack, check, import or export"},
+      {{"frob"}, "error: no command \"frob\": pack, unpack, check, import, export or pad"},
+      {{"-"}, "error: no command \"-\": pack, unpack, check, import, export or pad"},
       // An argument's bytes are quoted, never passed to the terminal raw.
-      {{"\x1B]0;x\x07"}, "error: no command \"\\x1B]0;x\\x07\": pack, unpack, check, import or export"},
+      {{"\x1B]0;x\x07"}, "error: no command \"\\x1B]0;x\\x07\": pack, unpack, check, import, export or pad"},
 
       {{"pack", "m.list", "o.dat"}, "pack in=m.list out=o.dat"},
       {{"pack", "--depfile", "o.d", "m.list", "o.dat"}, "pack in=m.list out=o.dat depfile=o.d"},
@@ -51,6 +53,7 @@ TEST(MagtoolCommandLine, TakesEachCommandWithItsOptionsAndRefusesTheRestSayingWh
       {{"pack", "m.list"}, "error: pack needs OUT.dat"},
       {{"pack", "m.list", "o.dat", "x"}, "error: pack takes MANIFEST and OUT.dat, not also \"x\""},
       {{"pack", "m.list", "--depfile"}, "error: --depfile needs a FILE"},
+      {{"pack", "--force", "m.list", "o.dat"}, "pack in=m.list out=o.dat force"},
       {{"pack", "--frob", "m.list", "o.dat"}, "error: pack has no option \"--frob\""},
       // A word that is no option is a file while the count fits: "-",
       // "--" and anything else that starts with "-".
@@ -79,6 +82,14 @@ TEST(MagtoolCommandLine, TakesEachCommandWithItsOptionsAndRefusesTheRestSayingWh
       {{"import", "-o", "art.txt"}, "error: import needs ART"},
       {{"import", "a.ans", "b.ans"}, "error: import takes ART, not also \"b.ans\""},
       {{"import", "--strcit", "art.ans"}, "error: import has no option \"--strcit\""},
+      {{"import", "--screen", "c.ans", "--manifest", "m/s.list", "-o", "m/c.txt"},
+       "import in=c.ans out=m/c.txt manifest=m/s.list screen"},
+      {{"import", "art.ans", "--manifest"}, "error: --manifest needs the MANIFEST that the entry is for"},
+      {{"import", "art.ans", "--manifest", ""}, "error: --manifest needs the MANIFEST that the entry is for"},
+
+      {{"pad", "s.list", "a.txt", "-", "--frob"}, "pad source=s.list source=a.txt source=- source=--frob"},
+      {{"pad", "a.txt", "--help"}, "help"},
+      {{"pad"}, "error: pad needs a SOURCE: a manifest or a section source"},
 
       {{"export", "k.dat", "=Cover=", "--to", "ans"}, "export in=k.dat marker==Cover= to=ans"},
       {{"export", "--to", "png", "--page", "--crt", "-o", "c.png", "k.dat", "=Cover="},
@@ -115,8 +126,8 @@ TEST(MagtoolCommandLine, TakesEveryExportFormatByNameAndTheHelpListsIt) {
   EXPECT_EQ(FindExportFormat("utf8")->extension, "txt");
   EXPECT_EQ(FindExportFormat("txt"), nullptr);
   EXPECT_TRUE(MagtoolHelpText().starts_with(MagtoolUsage()));
-  for (const char* word : {"--depfile", "--quiet", "--strict", "--to", "--page", "--crt", "--all", "-o", "-h | --help",
-                           "64 for a usage error"}) {
+  for (const char* word : {"--depfile", "--force", "--quiet", "--strict", "--screen", "--manifest", "--to", "--page",
+                           "--crt", "--all", "-o", "pad SOURCE...", "-h | --help", "64 for a usage error"}) {
     EXPECT_NE(MagtoolHelpText().find(word), std::string::npos) << word;
   }
 }

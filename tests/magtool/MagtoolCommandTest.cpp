@@ -22,7 +22,8 @@ TEST_F(MagtoolCommand, UnpackThenPackGivesTheSameFileAndNamesTheSourcesForMake) 
   ASSERT_EQ(Run("unpack " + (dir_ / "in.dat").string() + " " + (dir_ / "src").string()), 0)
       << stderr_;
   EXPECT_EQ(Read(dir_ / "src/sections/cover.txt"), "@X1F\u2588\n");
-  ASSERT_EQ(Run("pack --depfile " + (dir_ / "out.d").string() + " " +
+  // It has no =Matrix=, which the check calls an error: packed as it is when forced.
+  ASSERT_EQ(Run("pack --force --depfile " + (dir_ / "out.d").string() + " " +
                 (dir_ / "src/sections.list").string() + " " + (dir_ / "out.dat").string()),
             0)
       << stderr_;
@@ -72,7 +73,7 @@ TEST_F(MagtoolCommand, PackWritesThroughNoLinkAndLeavesNoTemporaryFile) {
   Write(dir_ / "out/victim", "keep me");
   fs::create_symlink("victim", dir_ / "out/out.dat.tmp");
   fs::create_symlink("victim", dir_ / "out/out.dat.d.tmp");
-  ASSERT_EQ(Run("pack --depfile " + (dir_ / "out/out.dat.d").string() + " " + manifest + " " +
+  ASSERT_EQ(Run("pack --force --depfile " + (dir_ / "out/out.dat.d").string() + " " + manifest + " " +
                 (dir_ / "out/out.dat").string()),
             0)
       << stderr_;
@@ -241,18 +242,80 @@ TEST_F(MagtoolCommand, ExportAndImportWriteWholeFilesOrNoneAndNameThePlaceOfAFau
   Write(dir_ / "art.ans", "ok\r\n\x1B[2Jno");
   EXPECT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 1);
   EXPECT_EQ(stderr_, "kelmar-mag: " + (dir_ / "art.ans").string() +
-                         ": byte 4: \"\\x1B[2J\" is not taken: only colours, cursor moves within the line, and save "
-                         "and restore\n");
-  EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
-  // A cell the source cannot hold: the art's row and column.
-  Write(dir_ / "art.ans", "a@Xb\r\n");
-  EXPECT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 1);
-  EXPECT_TRUE(stderr_.starts_with("kelmar-mag: " + (dir_ / "art.ans").string() + ": row 1, column 2: ")) << stderr_;
+                         ": byte 4: \"\\x1B[2J\" clears the screen after the art has begun: import each screen of "
+                         "the art as a piece of its own\n");
   EXPECT_FALSE(fs::exists(dir_ / "art.txt"));
   Write(dir_ / "art.ans", "\x1B[1;31mred\x1B[0m\r\n");
-  ASSERT_EQ(Run("import " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 0) << stderr_;
+  ASSERT_EQ(Run("import --screen " + (dir_ / "art.ans").string() + " -o " + (dir_ / "art.txt").string()), 0)
+      << stderr_;
   EXPECT_EQ(Read(dir_ / "art.txt"), "@X0Cred\n");
   EXPECT_NE(stderr_.find("=art= " + (dir_ / "art.txt").string()), std::string::npos) << stderr_;
+}
+
+TEST_F(MagtoolCommand, PackChecksAsCheckDoesAndRefusesAnErrorUnlessForced) {
+  const fs::path m = dir_ / "m";
+  Write(m / "sections.list", "=Cover= c.txt\n=Matrix= c.txt\n=Goodbye= c.txt\n=Contents= contents.txt\n");
+  Write(m / "c.txt", "screen\n");
+  // A title of 43 characters: the menu's field holds 25.
+  std::string contents = std::string(43, 'T') + "|=Cover=\nQUIT|\n";
+  for (int i = 0; i < 10; ++i) contents += "Again|=Cover=\n";
+  Write(m / "contents.txt", contents);
+  const std::string manifest = (m / "sections.list").string(), out = (dir_ / "out.dat").string();
+  ASSERT_EQ(Run("check " + manifest), 1);
+  const std::string checked = stderr_;
+  ASSERT_NE(checked.find(": error: "), std::string::npos) << checked;
+  EXPECT_EQ(Run("pack " + manifest + " " + out), 1);
+  EXPECT_EQ(stderr_, checked + "kelmar-mag: not packed: 1 error above; --force packs it as it is\n");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(Run("pack --force " + manifest + " " + out), 0);
+  EXPECT_EQ(stderr_, checked);
+  EXPECT_TRUE(fs::exists(out));
+}
+
+// pad pads the articles a manifest lists, and what else it is given, all
+// or none; the screens and the contents stay as they are, and the check
+// then finds nothing to say of the articles.
+TEST_F(MagtoolCommand, PadPadsArticlesInPlaceAllOrNone) {
+  const fs::path m = dir_ / "m";
+  std::string article;
+  for (int i = 0; i < 30; ++i) article += i % 3 ? "@X0Eline " + std::to_string(i) + "\n" : "\n";
+  std::string contents = "News|=news=\nQUIT|\n";
+  for (int i = 0; i < 10; ++i) contents += "More news|=news=\n";
+  Write(m / "sections.list", "=Cover= s/cover.txt\n=Matrix= s/cover.txt\n=Goodbye= s/cover.txt\n"
+                             "=Contents= s/contents.txt\n=news= s/news.txt\n");
+  Write(m / "s/cover.txt", "cover\n");
+  Write(m / "s/contents.txt", contents);
+  Write(m / "s/news.txt", article);
+  Write(dir_ / "loose.txt", "loose\n");
+  Write(dir_ / "bad.txt", "\xFF\n");
+  const std::string manifest = (m / "sections.list").string();
+  ASSERT_EQ(Run("check " + manifest), 0);
+  // The lines that stop short of their neighbours, in one finding.
+  EXPECT_EQ(stderr_, (m / "s/news.txt").string() +
+                         ":1:1: warning: the pager can leave old text standing after 14 lines: 1, 4, 5, 6, 7 and 9 "
+                         "more, which end before lines that stand on their rows when the page moves; \"kelmar-mag pad " +
+                         (m / "s/news.txt").string() + "\" pads them to column 79\n");
+  // A fault in any file: none is written.
+  EXPECT_EQ(Run("pad " + manifest + " " + (dir_ / "bad.txt").string()), 1);
+  EXPECT_EQ(stderr_, (dir_ / "bad.txt").string() + ":1:1: malformed UTF-8\n");
+  EXPECT_EQ(Read(m / "s/news.txt"), article);
+
+  // A file named twice is padded once.
+  ASSERT_EQ(Run("pad " + manifest + " " + (dir_ / "loose.txt").string() + " " + (m / "s/../s/news.txt").string()), 0)
+      << stderr_;
+  EXPECT_EQ(stderr_, (m / "s/news.txt").string() + ": 30 lines padded to column 79\n" +
+                         (dir_ / "loose.txt").string() + ": 1 line padded to column 79\n");
+  EXPECT_EQ(Read(m / "s/cover.txt"), "cover\n");
+  EXPECT_EQ(Read(m / "s/contents.txt"), contents);
+  EXPECT_EQ(Read(dir_ / "loose.txt"), "loose" + std::string(74, ' ') + "\n");
+  const std::string padded = Read(m / "s/news.txt");
+  EXPECT_TRUE(padded.starts_with(std::string(79, ' ') + "\n@X0Eline 1@X07" + std::string(73, ' ') + "\n")) << padded;
+  EXPECT_EQ(Run("check " + manifest), 0);
+  EXPECT_EQ(stderr_, "");
+  // Padded once, there is nothing left to pad.
+  ASSERT_EQ(Run("pad " + manifest), 0);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(Read(m / "s/news.txt"), padded);
 }
 
 TEST_F(MagtoolCommand, HelpAndUsage) {

@@ -73,8 +73,13 @@ class MagtoolOutput : public MagtoolCommand {
     out_dat_ = dir_ / "out.dat";
     Write(in_ / "art.ans", "\x1B[1;31mred\x1B[0m\r\n");
     Write(in_ / "k.dat", "=Cover=\r\nhi\r\n=End=\r\n");
-    Write(in_ / "m/m.list", "=Cover= s/a.txt\n");
+    // A magazine that the check passes, so that pack writes nothing but its
+    // outputs' faults.
+    Write(in_ / "m/m.list", "=Cover= s/a.txt\n=Matrix= s/a.txt\n=Goodbye= s/a.txt\n=Contents= s/c.txt\n=a= s/a.txt\n");
     Write(in_ / "m/s/a.txt", "hi\n");
+    std::string contents;
+    for (int i = 0; i < 11; ++i) contents += "Article|=a=\n";
+    Write(in_ / "m/s/c.txt", contents + "QUIT|\n");
   }
 
   fs::path in_;       // the files read
@@ -90,14 +95,22 @@ struct Surface {
 
 const Surface kSurfaces[] = {
     {"import -o", [](auto in, auto t) { return "import " + in + "/art.ans -o " + t; },
-     [](auto, auto) { return std::string("@X0Cred\n"); }},
+     [](auto, auto) { return "@X0Cred@X07" + std::string(76, ' ') + "\n"; }},
     {"export -o", [](auto in, auto t) { return "export " + in + "/k.dat =Cover= --to utf8 -o " + t; },
      [](auto, auto) { return std::string("hi\n"); }},
     {"pack OUT", [](auto in, auto t) { return "pack " + in + "/m/m.list " + t; },
-     [](auto, auto) { return std::string("=Cover=\r\nhi\r\n=End=\r\n"); }},
+     [](auto, auto) {
+       std::string magazine;
+       for (const char* marker : {"=Cover=", "=Matrix=", "=Goodbye="}) magazine += std::string(marker) + "\r\nhi\r\n=End=\r\n";
+       magazine += "=Contents=\r\n";
+       for (int i = 0; i < 11; ++i) magazine += "Article|=a=\r\n";
+       return magazine + "QUIT|\r\n=End=\r\n=a=\r\nhi\r\n=End=\r\n";
+     }},
     {"pack --depfile",
      [](auto in, auto t) { return "pack --depfile " + t + " " + in + "/m/m.list " + in + "/../out.dat"; },
-     [](auto in, auto out) { return out + ": \\\n  " + in + "/m/m.list \\\n  " + in + "/m/s/a.txt\n"; }},
+     [](auto in, auto out) {
+       return out + ": \\\n  " + in + "/m/m.list \\\n  " + in + "/m/s/a.txt \\\n  " + in + "/m/s/c.txt\n";
+     }},
 };
 
 TEST_F(MagtoolOutput, EveryOutputIsRefusedWrittenThroughOrReplacedByWhatHoldsItsName) {

@@ -72,6 +72,30 @@ TEST(ExtractSection, LeftOverSectionFileIsEmptiedAndEachExtractionStartsAfresh) 
   EXPECT_EQ(ReadFile(kSectionFileName), "a\r\n");
 }
 
+// The note for a missing section names the magazine given, by its file's
+// name, and the marker with its "=" signs where they were left out.
+TEST(ExtractSection, TheNoteForAMissingSectionNamesTheMagazineAndTheMarkerMeant) {
+  TempDirectory dir;
+  std::filesystem::create_directory("mags");
+  WriteFile("mags/nuvo1.dat", "=hello=\r\nhi\r\n=End=\r\n");
+  const struct {
+    const char* marker;
+    const char* note;
+  } cases[] = {
+      {"=gone=", "@X0CThe section @X0E=gone=@X0C is missing from nuvo1.dat.\r\n"},
+      {"hello", "@X0CThe section @X0Ehello@X0C is missing from nuvo1.dat: did you mean @X0E=hello=@X0C?\r\n"},
+      {"=hello", "@X0CThe section @X0E=hello@X0C is missing from nuvo1.dat: did you mean @X0E=hello=@X0C?\r\n"},
+  };
+  for (const auto& c : cases) {
+    SectionFiles files("mags/nuvo1.dat");
+    ExtractSection(files, c.marker);
+    EXPECT_EQ(ReadFile(kSectionFileName), c.note) << c.marker;
+    EXPECT_FALSE(files.FoundAnySection()) << c.marker;
+    ExtractSection(files, "=hello=");
+    EXPECT_TRUE(files.FoundAnySection()) << c.marker;
+  }
+}
+
 TEST(ExtractSection, MissingMagazineIsFileNotFound) {
   TempDirectory dir;
   std::string report;
