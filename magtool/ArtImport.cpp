@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 #include "magtool/SectionExport.h"
 #include "magtool/SourceText.h"
 

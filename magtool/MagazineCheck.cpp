@@ -11,7 +11,7 @@
 #include "shell/MagazineContents.h"
 #include "shell/MagazineFiles.h"
 #include "files/MagazineText.h"
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 #include "magtool/SourceError.h"
 
 namespace kelmar {
