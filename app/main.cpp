@@ -174,7 +174,8 @@ int RefuseDoor(const std::string& line, std::optional<kelmar::DropFileConnection
   return 1;
 }
 
-std::optional<kelmar::DoorFrontEnd> door_front_end;
+// The door's front end once it stands, for the visit's line at the end.
+const kelmar::DoorFrontEnd* door_front_end = nullptr;
 
 int ReadAsDoor(const kelmar::CommandLine& command, Run run) {
   const std::string& path = *command.drop_file;
@@ -206,9 +207,10 @@ int ReadAsDoor(const kelmar::CommandLine& command, Run run) {
       [](std::string_view text) { Write(STDERR_FILENO, std::string(text)); },
   });
   static kelmar::RealClock clock;
-  door_front_end.emplace(clock, kelmar::OpenDoorLine(visit.file.connection), visit);
+  static kelmar::DoorFrontEnd front_end(clock, kelmar::OpenDoorLine(visit.file.connection), visit);
+  door_front_end = &front_end;
   run.door = true;
-  Read(*door_front_end, run);
+  Read(front_end, run);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ std::string EndWords(VisitEnd end, int status) {
     case VisitEnd::kLostCarrier: return "lost carrier";
     case VisitEnd::kSignal: return "ended by a signal";
     case VisitEnd::kBreak: return "break";
-    case VisitEnd::kError: return "run-time error " + std::to_string(status);
+    case VisitEnd::kError: return status >= 2 ? "run-time error " + std::to_string(status) : "error";
   }
   return "";
 }

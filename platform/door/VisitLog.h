@@ -16,7 +16,7 @@ enum class VisitEnd {
   kLostCarrier,  // the connection closed or broke, or SIGHUP came
   kSignal,       // SIGINT, SIGTERM or SIGQUIT
   kBreak,        // the break, other than by a signal
-  kError,        // a run-time error, whose number is the status
+  kError,        // a run-time error, whose number is the status, or another failure (status 1)
 };
 
 struct VisitRecord {

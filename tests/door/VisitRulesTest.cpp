@@ -105,6 +105,7 @@ TEST(VisitLog, OneLineWithTheHandleQuotedAndTheMinutesBegun) {
       {{std::nullopt, "\x1b[2J\"\xC4", 5, 60'000, 60'000, VisitEnd::kLostCarrier, 1},
        "node unknown, handle \"\\x1B[2J\\\"\\xC4\", 1 of 5 minutes, lost carrier (exit 1)"},
       {{1, "a", 5, 0, 60'000, VisitEnd::kError, 2}, "node 1, handle \"a\", 0 of 5 minutes, run-time error 2 (exit 2)"},
+      {{1, "a", 5, 0, 60'000, VisitEnd::kError, 1}, "node 1, handle \"a\", 0 of 5 minutes, error (exit 1)"},
   };
   for (const auto& c : cases) EXPECT_EQ(VisitLogLine(c.record), c.line);
 }
