@@ -37,7 +37,6 @@ void AppendForward(std::string& out, int n) {
   out += 'C';
 }
 
-
 constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";
 constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
 

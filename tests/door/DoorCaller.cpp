@@ -18,7 +18,7 @@ namespace kelmar::testing {
 
 namespace {
 
-constexpr std::uint8_t kIac = 0xFF, kSb = 0xFA, kSe = 0xF0, kWill = 0xFB, kWont = 0xFC, kDo = 0xFD, kDont = 0xFE;
+constexpr std::uint8_t kIac = 0xFF, kSb = 0xFA, kWill = 0xFB, kWont = 0xFC, kDo = 0xFD, kDont = 0xFE;
 constexpr std::uint8_t kEcho = 1, kSuppressGoAhead = 3;
 // What libvterm answers to CSI c, and what SyncTERM answers instead.
 constexpr std::string_view kVtermAttributes = "\x1b[?1;2c";
