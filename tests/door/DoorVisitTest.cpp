@@ -64,23 +64,28 @@ std::size_t Count(const std::string& bytes, std::string_view text) {
 
 const std::string IAC = "\xFF", SB = "\xFA", SE = "\xF0", WILL = "\xFB", DO = "\xFD", NOP = "\xF1", AYT = "\xF6";
 
-// From the cover to the goodbye screen in terminals of 25 and 24 rows;
-// between the keys the caller's client sends telnet commands of every
-// kind, cut anywhere, with a 'q' and an ESC inside them: none of it may
-// reach the reader as a key, or the screens would not be the reader's.
+// From the cover to the goodbye screen in terminals of 25 and 24 rows.
+// Before two of the keys the caller's client sends telnet commands, cut
+// anywhere, whose bytes read as keys would go elsewhere for good: a 'P'
+// (Down in the menu) before the Enter that opens the first article, a 'q'
+// (leave) before the Down that moves the highlight. Neither screen that
+// follows is ever shown where a byte of them reaches the reader.
 TEST(DoorVisit, TheCallerSeesTheReadersOwnScreensWhateverTelnetSendsBetweenTheKeys) {
   for (const int rows : {25, 24}) {
     VisitDirectory dir;
     const std::vector<ShownFrame> native = testing::NativeScreens(
-        kMagazine, {Key(13), ExtendedKey(scan::kDown), Key(13), Key('q'), Key(27), Key(13)});
+        kMagazine, {Key(13), Key(13), Key('q'), ExtendedKey(scan::kDown), Key(27), Key(13)});
     ASSERT_EQ(native.size(), 7u);
-    const std::vector<std::string_view> keys = {kEnter, kDown, kEnter, "q", kEscape, kEnter};
+    const std::vector<std::string_view> keys = {kEnter, kEnter, "q", kDown, kEscape, kEnter};
+    const std::string NUL(1, '\0');
     const std::vector<std::vector<std::string>> between = {
-        {IAC + NOP, IAC + SB + "\x18" + std::string(1, '\0') + "q\x1b[B" + IAC + SE},
-        {IAC, DO + "\x01", IAC + WILL + "q"},
-        {IAC + AYT + IAC + SB + "\x1f", std::string(1, '\0') + "P" + std::string(1, '\0') + "\x19" + IAC, SE},
+        {IAC + NOP, IAC + DO + "\x01"},
+        // NAWS 80x25, and an offer of option 'q'
+        {IAC + AYT + IAC + SB + "\x1f", NUL + "P" + NUL + "\x19" + IAC, SE + IAC, WILL + "q"},
         {},
-        {IAC + SB + "\x18" + IAC + IAC + "q" + IAC + SE},
+        // a terminal type with a 0xFF in it, and one with a 'q'
+        {IAC + SB + "\x18" + NUL + "x" + IAC + IAC + "q" + IAC + SE, IAC + SB + "\x18" + NUL + "q" + IAC, SE},
+        {},
         {}};
     DoorCaller caller(kReader, "door", {.rows = rows});
     for (std::size_t i = 0; i < keys.size(); ++i) {
