@@ -15,6 +15,27 @@ CommandLine UsageError(std::string error) {
   return line;
 }
 
+std::optional<int> IdleMinutes(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const int minutes = std::stoi(text);
+  if (minutes < 1 || minutes > kMostIdleMinutes) return std::nullopt;
+  return minutes;
+}
+
+// The value of "--name VALUE" or "--name=VALUE" at arguments[i] (moving i
+// past a separate value); nothing where the argument is no such option.
+// missing: the option came last, without its value.
+std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                       const std::string& name, bool& missing) {
+  const std::string& argument = arguments[i];
+  if (argument == name) {
+    missing = i + 1 == arguments.size();
+    return missing ? std::string() : arguments[++i];
+  }
+  if (argument.starts_with(name + "=")) return argument.substr(name.size() + 1);
+  return std::nullopt;
+}
+
 std::optional<int> TuneNumber(const std::string& text) {
   if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kTuneCount) return std::nullopt;
   return text[0] - '0';
@@ -35,7 +56,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return line;
   }
   CommandLine line;
-  bool window = false, crt = false, options_end = false;
+  bool window = false, crt = false, options_end = false, idle = false;
+  // The first option that a door does not take.
+  std::string not_for_a_door;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (options_end || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -51,6 +74,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (argument == "--help" || argument == "-h" || argument == "--version" || argument == "-V") {
       return UsageError(argument + " takes no further arguments");
     }
+    bool missing = false;
+    if (auto value = OptionValue(arguments, i, "--door", missing)) {
+      if (line.drop_file) return UsageError("--door given twice");
+      if (missing || value->empty()) return UsageError("--door needs the drop file the board wrote");
+      line.drop_file = *value;
+      continue;
+    }
+    if (auto value = OptionValue(arguments, i, "--idle", missing)) {
+      if (idle) return UsageError("--idle given twice");
+      const std::optional<int> minutes = IdleMinutes(*value);
+      if (!minutes) {
+        return UsageError("--idle takes the minutes from 1 to " + std::to_string(kMostIdleMinutes) + ", not '" +
+                          *value + "'");
+      }
+      idle = true;
+      line.idle_minutes = *minutes;
+      continue;
+    }
+    if (not_for_a_door.empty()) not_for_a_door = argument.substr(0, argument.find('='));
     if (argument == "--tune" || argument.starts_with("--tune=")) {
       std::string value;
       if (argument == "--tune") {
@@ -91,7 +133,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (*seen) return UsageError(argument + " given twice");
     *seen = true;
   }
-  if (crt) {
+  if (line.drop_file) {
+    if (!not_for_a_door.empty()) return UsageError("--door takes no " + not_for_a_door);
+    line.display = CommandLine::Display::kDoor;
+  } else if (idle) {
+    return UsageError("--idle is for --door");
+  } else if (crt) {
     line.display = CommandLine::Display::kCrtWindow;
   } else if (window) {
     line.display = CommandLine::Display::kWindow;
@@ -101,6 +148,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string UsageLine(const std::string& program) {
   return "usage: " + program + " [--window] [--crt] [--mute] [--tune N] [--show MARKER] [MAGAZINE]\n"
+         "       " + program + " --door DROPFILE [--idle MINUTES] [MAGAZINE]\n"
          "       " + program + " --help | --version\n";
 }
 
@@ -128,8 +176,9 @@ std::string HelpText(const std::string& program) {
          "        Ctrl+Pause or closing the window breaks off.\n"
          "\n"
          "Exit status: 0 after a normal end, 255 after a break, 64 for a usage\n"
-         "error, 1 when the terminal or the display cannot be used, otherwise the\n"
-         "number of the run-time error it reports.\n"
+         "error, 1 when the terminal or the display cannot be used (or a door's\n"
+         "caller is lost, or its drop file refused), otherwise the number of the\n"
+         "run-time error it reports.\n"
          "\n"
          "  --window      show the reader in a window of its own, scaled by whole\n"
          "                factors so that every pixel stays square and sharp\n"
@@ -142,6 +191,12 @@ std::string HelpText(const std::string& program) {
          "  --colours=MODE palette, truecolor or 256: how the terminal is given colours\n"
          "                (default: palette where it answers for its palette, as does\n"
          "                KELMAR_COLOURS)\n"
+         "  --door DROPFILE run as a BBS door for the caller that the board's drop\n"
+         "                file (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF) names: code page\n"
+         "                437 over telnet or standard I/O, no music, the caller's\n"
+         "                minutes kept; see docs/door.md\n"
+         "  --idle MINUTES with --door: the goodbye after this long without a key\n"
+         "                (default 10)\n"
          "  -h, --help    show this text and exit\n"
          "  -V, --version show the version and exit\n";
 }

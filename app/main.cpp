@@ -1,17 +1,29 @@
-// kelmar: the magazine reader in a terminal, or in a window of its own.
+// kelmar: the magazine reader in a terminal, in a window of its own, or
+// as a BBS door.
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "platform/door/DoorFrontEnd.h"
+#include "platform/door/DoorLine.h"
+#include "platform/door/DropFile.h"
+#include "platform/door/TelnetLine.h"
+#include "process/EndSignals.h"
 #include "process/PrivateDirectory.h"
+#include "process/QuotedBytes.h"
 #include "platform/sound/SoundMusicPlayer.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
@@ -42,6 +54,9 @@ struct Run {
   bool mute = false;
   std::optional<int> tune;
   std::optional<std::string> show;
+  // A door: the section file in a private directory whatever the magazine,
+  // since many nodes read at once; no music, which has no way to the caller.
+  bool door = false;
 };
 
 // The magazine given on the command line: a directory stands for its
@@ -57,7 +72,7 @@ std::string MagazineFile(const std::string& given) {
   kelmar::ReaderSettings settings;
   if (run.tune) settings.song = *run.tune - 1;
   if (run.show) settings.show.emplace(*run.show);
-  if (run.magazine) {
+  if (run.magazine || run.door) {
     // The section file goes into a directory of the run's own, removed at
     // every end, so that nothing is ever written beside the magazine.
     std::string reason;
@@ -65,11 +80,11 @@ std::string MagazineFile(const std::string& given) {
     if (!directory) {
       kelmar::EndProgram(1, "", "cannot make a private directory: " + reason);
     }
-    settings.magazine = MagazineFile(*run.magazine);
+    if (run.magazine) settings.magazine = MagazineFile(*run.magazine);
     settings.section_file = *directory + "/" + kelmar::kSectionFileName;
     settings.own_directory = *directory;
   }
-  const bool mute = run.mute;
+  const bool mute = run.mute || run.door;
   kelmar::RunReader(machine, [mute]() -> std::unique_ptr<kelmar::MusicPlayer> {
     if (mute) return std::make_unique<kelmar::SilentMusicPlayer>();
     return kelmar::CreateSoundMusicPlayer();
@@ -113,6 +128,91 @@ int ReadInWindow(kelmar::WindowShape shape, const Run& run) {
 #endif
 }
 
+
+// The longest drop file read: boards write a few hundred bytes.
+constexpr std::size_t kLongestDropFile = 64 * 1024;
+
+std::optional<std::string> ReadDropFile(const std::string& path, std::string& reason) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    reason = "cannot be read";
+    return std::nullopt;
+  }
+  std::string bytes(kLongestDropFile + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) {
+    reason = "cannot be read";
+    return std::nullopt;
+  }
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > kLongestDropFile) {
+    reason = "is longer than any drop file";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// A door that cannot start: one line on standard error for the board's
+// log, and the same line to the caller where the drop file got far enough
+// to say how the caller is connected.
+int RefuseDoor(const std::string& line, std::optional<kelmar::DropFileConnection> connection) {
+  const std::string text = kProgram + ": " + line;
+  if (connection && connection->comm != kelmar::CommType::kSerial) {
+    const kelmar::DoorLine door = kelmar::OpenDoorLine(*connection);
+    std::string bytes;
+    kelmar::TelnetLine::Encode(text + "\r\n", bytes);
+    kelmar::end_signals::Install({.ignore_broken_pipe = true}, nullptr);
+    if (door.socket) {
+      (void)!kelmar::SendWithoutWaiting(door.output, bytes.data(), bytes.size());
+    } else {
+      Write(door.output, bytes);
+    }
+    kelmar::end_signals::Uninstall();
+    if (door.owned_output) ::close(door.output);
+  }
+  Write(STDERR_FILENO, text + "\n");
+  return 1;
+}
+
+// The door's front end once it stands, for the visit's line at the end.
+const kelmar::DoorFrontEnd* door_front_end = nullptr;
+
+int ReadAsDoor(const kelmar::CommandLine& command, Run run) {
+  const std::string& path = *command.drop_file;
+  const std::string named = "the drop file " + kelmar::QuoteBytes(path);
+  std::string reason;
+  const std::optional<std::string> bytes = ReadDropFile(path, reason);
+  if (!bytes) return RefuseDoor(named + " " + reason, std::nullopt);
+  const auto parsed = kelmar::ParseDropFile(*bytes);
+  if (const auto* problem = std::get_if<kelmar::DropFileProblem>(&parsed)) {
+    return RefuseDoor(named + ", line " + std::to_string(problem->line) + ": " + problem->message,
+                      problem->connection);
+  }
+  kelmar::DoorVisit visit;
+  visit.file = std::get<kelmar::DropFile>(parsed);
+  if (visit.file.connection.comm == kelmar::CommType::kSerial) {
+    return RefuseDoor(named + " gives a serial port: the door talks over telnet or standard input and output only",
+                      visit.file.connection);
+  }
+  visit.idle_minutes = command.idle_minutes;
+  visit.minute = kelmar::DoorMinute();
+  // Reports go to the board's log, not to the caller; the visit's own line
+  // is the last one there, whatever ends it.
+  static kelmar::ScopedProgramEndHooks hooks({
+      [](std::string_view text) { Write(STDERR_FILENO, std::string(text)); },
+      [](int status) {
+        if (door_front_end) Write(STDERR_FILENO, kProgram + ": " + door_front_end->LogLine(status) + "\n");
+        std::exit(status);
+      },
+      [](std::string_view text) { Write(STDERR_FILENO, std::string(text)); },
+  });
+  static kelmar::RealClock clock;
+  static kelmar::DoorFrontEnd front_end(clock, kelmar::OpenDoorLine(visit.file.connection), visit);
+  door_front_end = &front_end;
+  run.door = true;
+  Read(front_end, run);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +240,8 @@ int main(int argc, char** argv) {
       return ReadInWindow(kelmar::WindowShape::kSquarePixels, run);
     case kelmar::CommandLine::Display::kCrtWindow:
       return ReadInWindow(kelmar::WindowShape::kCrt, run);
+    case kelmar::CommandLine::Display::kDoor:
+      return ReadAsDoor(command, run);
   }
   return 1;
 }

@@ -6,7 +6,7 @@
 
 #include "magtool/NearestTextColour.h"
 #include "magtool/PlaceList.h"
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 
 namespace kelmar {
 

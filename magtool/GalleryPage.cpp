@@ -10,7 +10,7 @@
 #include "magtool/ExportName.h"
 #include "magtool/HtmlText.h"
 #include "magtool/PageFont.h"
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 #include "magtool/SectionCells.h"
 #include "platform/Cp437.h"
 #include "platform/Utf8Decoder.h"

@@ -4,7 +4,7 @@
 
 #include "files/ColourCodes.h"
 #include "files/Line.h"
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 
 namespace kelmar {
 

@@ -14,7 +14,7 @@
 #include "magtool/ArticlePadding.h"
 #include "magtool/PagerGhosts.h"
 #include "magtool/PlaceList.h"
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 #include "magtool/SourceError.h"
 
 namespace kelmar {

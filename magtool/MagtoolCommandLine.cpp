@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 
 namespace kelmar {
 

@@ -5,7 +5,7 @@
 #include "platform/Cp437.h"
 #include "platform/Utf8Decoder.h"
 #include "shell/MagazineFiles.h"
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 #include "files/MagazineText.h"
 #include "magtool/SourceError.h"
 #include "magtool/SourceText.h"

@@ -26,7 +26,7 @@
 #include "magtool/MagtoolCommandLine.h"
 #include "magtool/MagtoolFiles.h"
 #include "magtool/Manifest.h"
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 #include "magtool/SectionCells.h"
 #include "magtool/SectionExport.h"
 #include "magtool/SourcePadding.h"

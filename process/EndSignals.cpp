@@ -22,6 +22,8 @@ int wake_pipe[2] = {-1, -1};
 bool installed = false;
 bool answered[NSIG];
 struct sigaction previous[NSIG];
+bool broken_pipe_ignored = false;
+struct sigaction previous_broken_pipe;
 
 void Wake() {
   const char byte = 0;
@@ -69,6 +71,14 @@ void Install(Answers answers, FatalRestore restore) {
   if (answers.resize) Answer(SIGWINCH);
   if (answers.stop) Answer(SIGTSTP);
   if (answers.resume) Answer(SIGCONT);
+  if (answers.ignore_broken_pipe) {
+    // Before the fatal signals, which leave a signal that is ignored alone.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous_broken_pipe);
+    broken_pipe_ignored = true;
+  }
   InstallFatalSignals(restore);
   installed = true;
 }
@@ -81,6 +91,8 @@ void Uninstall() {
     answered[s] = false;
   }
   UninstallFatalSignals();
+  if (broken_pipe_ignored) ::sigaction(SIGPIPE, &previous_broken_pipe, nullptr);
+  broken_pipe_ignored = false;
   for (int& fd : wake_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

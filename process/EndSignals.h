@@ -18,6 +18,9 @@ struct Answers {
   bool resize = false;  // SIGWINCH
   bool stop = false;    // SIGTSTP sent from outside
   bool resume = false;  // SIGCONT
+  // SIGPIPE ignored while installed: a write to a line whose other end is
+  // gone fails with EPIPE, which the front end takes for the hangup it is.
+  bool ignore_broken_pipe = false;
 };
 
 struct Pending {

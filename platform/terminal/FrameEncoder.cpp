@@ -37,21 +37,42 @@ void AppendForward(std::string& out, int n) {
   out += 'C';
 }
 
-void AppendGlyph(std::string& out, std::uint8_t glyph) {
-  char utf8[4];
-  char* end = AppendUtf8(utf8, kCp437ToUnicode[glyph]);
-  out.append(utf8, end);
-}
-
-std::size_t GlyphLength(std::uint8_t glyph) {
-  const char32_t c = kCp437ToUnicode[glyph];
-  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-}
-
 constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";
 constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
 
 }  // namespace
+
+std::uint8_t AnsiBbsByte(std::uint8_t glyph) {
+  switch (glyph) {
+    case 0x00: return 0x20;  // blank
+    case 0x07: return 0xF9;  // bullet
+    case 0x08: return 0xDB;  // inverse bullet: a block
+    case 0x09: return 'O';   // circle
+    case 0x0A: return 0xDB;  // inverse circle: a block
+    case 0x0D: return 0x0E;  // note: two notes
+    case 0x18: return 0x1E;  // arrow up: triangle up
+    case 0x1A: return 0x10;  // arrow right: triangle right
+    case 0x1B: return 0x11;  // arrow left: triangle left
+    case 0x7F: return 0x1E;  // house: triangle up
+    default: return glyph;
+  }
+}
+
+void FrameEncoder::AppendGlyph(std::uint8_t glyph) {
+  if (form_ == FrameForm::kAnsiBbs) {
+    body_ += static_cast<char>(AnsiBbsByte(glyph));
+    return;
+  }
+  char utf8[4];
+  char* end = AppendUtf8(utf8, kCp437ToUnicode[glyph]);
+  body_.append(utf8, end);
+}
+
+std::size_t FrameEncoder::GlyphLength(std::uint8_t glyph) const {
+  if (form_ == FrameForm::kAnsiBbs) return 1;
+  const char32_t c = kCp437ToUnicode[glyph];
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
 
 void FrameEncoder::Reset(ScreenOrigin origin, int terminal_columns) {
   origin_ = origin;
@@ -60,6 +81,7 @@ void FrameEncoder::Reset(ScreenOrigin origin, int terminal_columns) {
   sent_known_ = false;
   pen_foreground_.reset();
   pen_background_.reset();
+  pen_bold_.reset();
   cursor_known_ = false;
   cursor_shown_.reset();
   palette_known_ = false;
@@ -83,6 +105,7 @@ void FrameEncoder::Encode(const ShownFrame& frame, bool synchronized, std::strin
     clear_first_ = false;
     pen_foreground_.reset();
     pen_background_.reset();
+    pen_bold_ = false;
   }
   // Rows the terminal has no room for are never sent.
   const int shown_cells = origin_.shown_rows * kScreenColumns;
@@ -165,7 +188,7 @@ void FrameEncoder::MoveTo(int row, int column) {
     case Way::kRewrite: {
       const int screen_row = row - origin_.row;
       for (int c = cursor_column_; c < column; ++c) {
-        AppendGlyph(body_, sent_[screen_row * kScreenColumns + (c - origin_.column)].glyph);
+        AppendGlyph(sent_[screen_row * kScreenColumns + (c - origin_.column)].glyph);
       }
       break;
     }
@@ -185,6 +208,10 @@ void FrameEncoder::SetColours(const ShownCell& cell) {
   const bool foreground = !IsBlankGlyph(cell.glyph) && pen_foreground_ != cell.foreground;
   const bool background = pen_background_ != cell.background;
   if (!foreground && !background) return;
+  if (form_ == FrameForm::kAnsiBbs) {
+    SetBbsColours(foreground, background, cell);
+    return;
+  }
   auto append_colour = [&](bool is_foreground, TerminalColour c) {
     switch (mode_) {
       case ColourMode::kTerminalPalette:
@@ -218,10 +245,36 @@ void FrameEncoder::SetColours(const ShownCell& cell) {
   body_ += 'm';
 }
 
+void FrameEncoder::SetBbsColours(bool foreground, bool background, const ShownCell& cell) {
+  const bool bright = cell.foreground >= 8;
+  body_ += "\x1b[";
+  if (foreground && !bright && pen_bold_ != false) {
+    // Out of bold: the reset takes the background too.
+    body_ += "0;";
+    pen_bold_ = false;
+    background = true;
+  } else if (foreground && bright && pen_bold_ != true) {
+    body_ += "1;";
+    pen_bold_ = true;
+  }
+  if (foreground) {
+    AppendNumber(body_, 30 + cell.foreground % 8);
+    pen_foreground_ = cell.foreground;
+  }
+  if (background) {
+    if (foreground) body_ += ';';
+    AppendNumber(body_, 40 + cell.background % 8);
+    pen_background_ = cell.background;
+  }
+  body_ += 'm';
+}
+
 void FrameEncoder::WriteCell(const ShownCell& cell, int column) {
   SetColours(cell);
-  AppendGlyph(body_, cell.glyph);
-  if (column >= terminal_columns_) {
+  AppendGlyph(cell.glyph);
+  if (column >= terminal_columns_ && form_ == FrameForm::kAnsiBbs) {
+    cursor_known_ = false;
+  } else if (column >= terminal_columns_) {
     wrap_pending_ = true;
   } else {
     cursor_column_ = column + 1;

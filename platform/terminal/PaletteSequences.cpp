@@ -18,6 +18,8 @@ void AppendIndex(std::string& out, int index) {
   out += static_cast<char>('0' + index % 10);
 }
 
+std::string_view StringEnd(PaletteDialect dialect) { return dialect == PaletteDialect::kCterm ? "\x1b\\" : "\a"; }
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -45,22 +47,23 @@ bool IsRgbPrefix(std::string_view text) {
 // half the user's. "ESC ] 4 ; n ; rgb:rr/gg/bb BEL" and "ESC ] 104 ; n BEL"
 // work in all of them; two hex digits are exact for the DAC's six bits,
 // and all 16 entries stay near 320 bytes.
-void AppendColourSet(std::string& out, int index, std::string_view colour) {
+void AppendColourSet(std::string& out, int index, std::string_view colour, PaletteDialect dialect) {
   out += "\x1b]4;";
   AppendIndex(out, index);
   out += ';';
   out += colour;
-  out += '\a';
+  out += StringEnd(dialect);
 }
 
-void AppendColourReset(std::string& out, int index) {
+void AppendColourReset(std::string& out, int index, PaletteDialect dialect) {
   out += "\x1b]104;";
   AppendIndex(out, index);
-  out += '\a';
+  out += StringEnd(dialect);
 }
 
 void AppendPaletteSet(std::string& out, PaletteDialect dialect, const TerminalPalette& palette,
                       std::uint16_t changed) {
+  if (dialect == PaletteDialect::kNone) return;
   for (int i = 0; i < 16; ++i) {
     if (!(changed & (1u << i))) continue;
     const Rgb888 c = palette[i];
@@ -78,7 +81,7 @@ void AppendPaletteSet(std::string& out, PaletteDialect dialect, const TerminalPa
     AppendHex(colour, c.green, 2);
     colour += '/';
     AppendHex(colour, c.blue, 2);
-    AppendColourSet(out, i, colour);
+    AppendColourSet(out, i, colour, dialect);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The byte forms that set, reset and ask for the terminal's 16 indexed
 // colours: xterm's OSC 4 and OSC 104, which most terminals (and tmux per
-// pane) follow, and the Linux console's own "ESC ] P" and "ESC ] R".
+// pane) follow, the same ended by ST for CTerm, and the Linux console's
+// own "ESC ] P" and "ESC ] R".
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,20 +16,26 @@ namespace kelmar {
 enum class PaletteDialect {
   kOsc4,          // ESC ] 4 ; n ; rgb:rr/gg/bb BEL, ESC ] 104 ; n BEL
   kLinuxConsole,  // ESC ] P n rrggbb, ESC ] R
+  // ESC ] 4 ; n ; rgb:rr/gg/bb ESC \, ESC ] 104 ; n ESC \: CTerm (SyncTERM)
+  // reads a string only up to ST and takes no BEL in one.
+  kCterm,
+  kNone,  // the palette is never set: the terminal keeps its own 16 colours
 };
 
 using TerminalPalette = std::array<Rgb888, 16>;
 
 // Appends what sets the entries whose bit is set in changed (bit n for
-// entry n) to their colours in palette: one sequence per entry in either
-// dialect. Nothing if changed is 0.
+// entry n) to their colours in palette: one sequence per entry in every
+// dialect. Nothing if changed is 0, or in kNone.
 void AppendPaletteSet(std::string& out, PaletteDialect dialect, const TerminalPalette& palette,
                       std::uint16_t changed);
 
 // OSC 4 that sets entry index to a colour given as the terminal reads it
-// ("rgb:12/34/56", or an answer's own text), and OSC 104 that resets it.
-void AppendColourSet(std::string& out, int index, std::string_view colour);
-void AppendColourReset(std::string& out, int index);
+// ("rgb:12/34/56", or an answer's own text), and OSC 104 that resets it;
+// ended by BEL, or by ST in kCterm.
+void AppendColourSet(std::string& out, int index, std::string_view colour,
+                     PaletteDialect dialect = PaletteDialect::kOsc4);
+void AppendColourReset(std::string& out, int index, PaletteDialect dialect = PaletteDialect::kOsc4);
 
 // Asks for entries 0-15, one OSC 4 query each (tmux answers one query a
 // sequence).

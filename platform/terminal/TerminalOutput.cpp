@@ -12,7 +12,8 @@
 
 namespace kelmar {
 
-TerminalOutput::TerminalOutput(const Clock& clock, int fd, bool owned) : clock_(clock), fd_(fd), owned_(owned) {}
+TerminalOutput::TerminalOutput(const Clock& clock, int fd, bool owned, WriteCall write)
+    : clock_(clock), fd_(fd), owned_(owned), write_(write ? write : ::write) {}
 
 TerminalOutput::~TerminalOutput() { Close(); }
 
@@ -34,7 +35,7 @@ TerminalOutput::Sent TerminalOutput::WriteWaiting() {
   int error;
   {
     end_signals::HeldSignals held;
-    n = ::write(fd_, bytes_.data() + written_, bytes_.size() - written_);
+    n = write_(fd_, bytes_.data() + written_, bytes_.size() - written_);
     error = errno;
   }
   if (n > 0) {

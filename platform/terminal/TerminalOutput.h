@@ -7,6 +7,9 @@
 // once everything before it has gone out whole. So the reader never waits
 // for the terminal, and the last frame always lands. At the end the rest
 // is waited for within a bound.
+#include <sys/types.h>
+
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,9 +34,15 @@ class TerminalOutput {
     kGone,  // the terminal is gone (a write failed, or SIGHUP came): nothing more goes out
   };
 
-  // fd is non-blocking; it is closed at Close where owned. The clock
-  // bounds Finish.
-  TerminalOutput(const Clock& clock, int fd, bool owned);
+  // How the bytes are written: ::write, or a call of the same shape that
+  // writes without blocking where the descriptor itself may not be made
+  // non-blocking (a socket shared with another process: send() with
+  // MSG_DONTWAIT).
+  using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t size);
+
+  // fd is non-blocking, or write does not block on it; it is closed at
+  // Close where owned. The clock bounds Finish.
+  TerminalOutput(const Clock& clock, int fd, bool owned, WriteCall write = nullptr);
   ~TerminalOutput();
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
@@ -71,6 +80,7 @@ class TerminalOutput {
   const Clock& clock_;
   int fd_;
   bool owned_;
+  WriteCall write_;
   std::string bytes_;
   std::size_t written_ = 0;
   FrameSource offered_;

@@ -61,9 +61,15 @@ CsiMatch MatchCsi(Bytes bytes, std::string_view intro, bool (*in_parameters)(std
 }  // namespace
 
 RecognisedReply RecognisePrimaryAttributes(Bytes bytes) {
-  const CsiMatch match = MatchCsi(bytes, "\x1b[?", IsParameterByte, "c");
+  CsiMatch match = MatchCsi(bytes, "\x1b[?", IsParameterByte, "c");
+  const bool cterm_form = match.kind == Kind::kNone;
+  if (cterm_form) match = MatchCsi(bytes, "\x1b[=", IsParameterByte, "c");
   if (match.kind != Kind::kReply) return {match.kind};
-  return Reply({.kind = TerminalReply::Kind::kPrimaryAttributes}, match.length);
+  constexpr std::string_view kCtermName = "67;84;101;114;109";
+  const std::string_view parameters(reinterpret_cast<const char*>(match.parameters.data()), match.parameters.size());
+  const bool cterm = cterm_form && parameters.starts_with(kCtermName) &&
+                     (parameters.size() == kCtermName.size() || parameters[kCtermName.size()] == ';');
+  return Reply({.kind = TerminalReply::Kind::kPrimaryAttributes, .cterm = cterm}, match.length);
 }
 
 RecognisedReply RecogniseModeReport(Bytes bytes) {

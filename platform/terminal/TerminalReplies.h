@@ -8,7 +8,9 @@
 // decoder reads each as no key), and a recogniser waits for more only
 // where the key decoder waits too.
 //
-//   primary device attributes (DA1)   ESC [ ? <parameters> c
+//   primary device attributes (DA1)   ESC [ ? <parameters> c, or CTerm's
+//                                     ESC [ = 67;84;101;114;109;<version> c
+//                                     (its name in ASCII codes)
 //   a mode's state (DECRPM)           ESC [ ? <mode> ; <state> $ y
 //   an indexed colour (OSC 4)         ESC ] 4 ; <n> ; <colour> BEL or ST
 //                                     (tmux leaves out "<n>;")
@@ -35,6 +37,7 @@ struct TerminalReply {
   Kind kind = Kind::kModeReport;
   int mode = 0;   // kModeReport: the mode and its state (1 set, 2 reset, ...)
   int value = 0;
+  bool cterm = false;       // kPrimaryAttributes: the terminal is CTerm (SyncTERM)
   PaletteAnswer palette{};  // kPaletteColour
   int row = 0;              // kCursorPosition, counted from 1
   int column = 0;

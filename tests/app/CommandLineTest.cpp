@@ -92,5 +92,51 @@ TEST(CommandLine, ColoursOption) {
   EXPECT_NE(HelpText("kelmar").find("--colours=MODE"), std::string::npos);
 }
 
+TEST(CommandLine, DoorOptions) {
+  using Action = CommandLine::Action;
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+    std::optional<std::string> drop_file = std::nullopt;
+    int idle = kDefaultIdleMinutes;
+    std::optional<std::string> magazine = std::nullopt;
+  } cases[] = {
+      {{"--door", "door32.sys"}, Action::kRead, "door32.sys"},
+      {{"--door=/bbs/node3/DOOR.SYS", "mags/"}, Action::kRead, "/bbs/node3/DOOR.SYS", 10, "mags/"},
+      {{"m.dat", "--idle", "3", "--door", "d"}, Action::kRead, "d", 3, "m.dat"},
+      {{"--door", "d", "--idle=1440"}, Action::kRead, "d", 1440},
+      {{"--door"}, Action::kUsageError},
+      {{"--door="}, Action::kUsageError},
+      {{"--door", "a", "--door", "b"}, Action::kUsageError},
+      {{"--door", "d", "--idle", "0"}, Action::kUsageError},
+      {{"--door", "d", "--idle", "1441"}, Action::kUsageError},
+      {{"--door", "d", "--idle", "-5"}, Action::kUsageError},
+      {{"--door", "d", "--idle"}, Action::kUsageError},
+      {{"--door", "d", "--idle", "2", "--idle", "3"}, Action::kUsageError},
+      {{"--idle", "5"}, Action::kUsageError},
+      {{"--door", "d", "--window"}, Action::kUsageError},
+      {{"--crt", "--door", "d"}, Action::kUsageError},
+      {{"--door", "d", "--show", "=Cover="}, Action::kUsageError},
+      {{"--door", "d", "--colours=256"}, Action::kUsageError},
+      {{"--door", "d", "--tune", "2"}, Action::kUsageError},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.error.empty(), c.action != Action::kUsageError) << shown;
+    if (c.action != Action::kRead) continue;
+    EXPECT_EQ(line.display, CommandLine::Display::kDoor) << shown;
+    EXPECT_EQ(line.drop_file, c.drop_file) << shown;
+    EXPECT_EQ(line.idle_minutes, c.idle) << shown;
+    EXPECT_EQ(line.magazine, c.magazine) << shown;
+  }
+  EXPECT_EQ(ParseCommandLine({"--door", "d", "--mute"}).error, "--door takes no --mute");
+  for (const char* option : {"--door DROPFILE", "--idle MINUTES"}) {
+    EXPECT_NE(HelpText("kelmar").find(option), std::string::npos) << option;
+  }
+}
+
 }  // namespace
 }  // namespace kelmar

@@ -26,20 +26,22 @@ constexpr FolderRule kRules[] = {
     {"screens", "screens palette files platform process", false},
     {"shell", "shell screens palette files platform process tunes", false},
     {"app", "app shell screens palette files platform process platform/sound platform/terminal "
-            "platform/window vga tunes",
+            "platform/window platform/door vga tunes",
      true},
     // Beside the floors, with no device of their own but their libraries:
     // the VGA's picture (FreeType, libpng) and the OPL player (AdPlug).
     {"vga", "vga platform", true},
     {"opl", "opl tunes", true},
     // The hosts under platform/: the emulated PC, the process services and
-    // the device-free parts they show or play through, and no other host.
+    // the device-free parts they show or play through, and no other host;
+    // but the door, whose caller has a terminal too, shows through the
+    // terminal host's encoder, input and output.
     {"platform/sound", "platform/sound platform process opl tunes", true},
     {"platform/terminal", "platform/terminal platform process vga recording", true},
     {"platform/window", "platform/window platform process vga", true},
     {"platform/web", "platform/web platform process vga opl", true},
     {"platform/headless", "platform/headless platform vga", false},
-    {"platform/door", "platform/door platform process", true},
+    {"platform/door", "platform/door platform/terminal platform process", true},
     // Beside the floors, with no device: the recordings of a visit, of the
     // terminal's bytes and of the VGA's picture (through giflib).
     {"recording", "recording platform vga", false},

@@ -38,6 +38,8 @@ TEST(PaletteSequences, SetTheChangedEntriesOneColourToASequenceInEachDialect) {
       {PaletteDialect::kOsc4, 1u | 1u << 6 | 1u << 15,
        "\x1b]4;0;rgb:00/00/00\a\x1b]4;6;rgb:aa/55/00\a\x1b]4;15;rgb:ff/ff/ff\a"},
       {PaletteDialect::kLinuxConsole, 1u << 6 | 1u << 12, "\x1b]P6aa5500\x1b]Pcff5555"},
+      {PaletteDialect::kCterm, 1u << 1 | 1u << 14, "\x1b]4;1;rgb:00/00/aa\x1b\\\x1b]4;14;rgb:ff/ff/55\x1b\\"},
+      {PaletteDialect::kNone, 0xFFFF, ""},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -48,6 +50,9 @@ TEST(PaletteSequences, SetTheChangedEntriesOneColourToASequenceInEachDialect) {
   AppendPaletteSet(all, PaletteDialect::kOsc4, ega, 0xFFFF);
   EXPECT_LE(all.size(), 400u);
   EXPECT_EQ(PaletteQueries().substr(0, 16), "\x1b]4;0;?\a\x1b]4;1;?\a");
+  std::string reset;
+  AppendColourReset(reset, 12, PaletteDialect::kCterm);
+  EXPECT_EQ(reset, "\x1b]104;12\x1b\\");
 }
 
 // Each answer through the reply recognisers, then what the restore sends

@@ -25,7 +25,7 @@ std::string Shown(const TerminalReply& r) {
   char text[48];
   switch (r.kind) {
     case TerminalReply::Kind::kPrimaryAttributes:
-      return "attributes";
+      return r.cterm ? "CTerm's attributes" : "attributes";
     case TerminalReply::Kind::kModeReport:
       std::snprintf(text, sizeof text, "mode %d is %d", r.mode, r.value);
       break;
@@ -64,6 +64,11 @@ const std::vector<ReplyCase>& ReplyTable() {
       {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "attributes"},
       {"\x1b[?1;2c", "attributes"},
       {"\x1b[?62cx", "attributes", 6},
+      // CTerm (SyncTERM) spells its name; only its own form counts
+      {"\x1b[=67;84;101;114;109;1;316c", "CTerm's attributes"},
+      {"\x1b[=67;84;101;114;109c", "CTerm's attributes"},
+      {"\x1b[=67;84;101;114;1090c", "attributes"},
+      {"\x1b[?67;84;101;114;109;1;316c", "attributes"},
       // a mode's state
       {"\x1b[?2026;2$y", "mode 2026 is 2"},
       {"\x1b[?2026;0$y\x1b[A", "mode 2026 is 0", 11},
@@ -108,6 +113,7 @@ TEST(TerminalReplies, BeginningsWaitAndEverythingElseIsNone) {
       {"\x1b", "need more"},
       {"\x1b[", "need more"},
       {"\x1b[?62;2", "need more"},
+      {"\x1b[=67;84", "need more"},
       {"\x1b[?2026;2$", "need more"},
       {"\x1b]4", "need more"},
       {"\x1b]4;1;rgb:12", "need more"},

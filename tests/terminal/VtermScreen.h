@@ -54,6 +54,10 @@ class VtermScreen {
   // What the emulator answered to queries since the last call.
   std::string TakeAnswers();
 
+  // Bold turns the foreground colours 0-7 into 8-15, as BBS terminals
+  // (and ANSI.SYS before them) draw it.
+  void SetBoldIsBright() { vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1); }
+
   // OSC 4 sets and OSC 104 resets act on the palette of entries 0-15,
   // which starts as the user's (the default: a theme of its own, unlike
   // libvterm's, so that a reset to libvterm's colours shows).

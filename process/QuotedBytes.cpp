@@ -1,4 +1,4 @@
-#include "magtool/QuotedBytes.h"
+#include "process/QuotedBytes.h"
 
 namespace kelmar {
 
