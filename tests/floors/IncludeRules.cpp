@@ -26,7 +26,7 @@ constexpr FolderRule kRules[] = {
     {"screens", "screens palette files platform process", false},
     {"shell", "shell screens palette files platform process tunes", false},
     {"app", "app shell screens palette files platform process platform/sound platform/terminal "
-            "platform/window vga tunes",
+            "platform/window vga tunes recording",
      true},
     // Beside the floors, with no device of their own but their libraries:
     // the VGA's picture (FreeType, libpng) and the OPL player (AdPlug).

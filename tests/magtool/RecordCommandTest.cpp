@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@
 #include "platform/terminal/FrameEncoder.h"
 #include "platform/terminal/ShownFrame.h"
 #include "tests/magtool/MagtoolCommand.h"
+#include "tests/recording/CastReadBack.h"
 #include "tests/recording/GifReadBack.h"
-#include "tests/support/RunProcess.h"
 #include "tests/terminal/ShownOnScreen.h"
 #include "tests/terminal/VtermScreen.h"
 
@@ -24,54 +23,14 @@ namespace fs = std::filesystem;
 namespace kelmar {
 namespace {
 
+using testing::AsciinemaCat;
+using testing::CastEvent;
+using testing::ParsedByPython;
+using testing::ReadCast;
+
 const std::string kMagazine = KELMAR_MAGAZINE_FILE;
 const std::string kSampleKeys = "3s Enter Down Down Enter 2s End PgUp Esc Esc Enter";
 constexpr ScreenOrigin kWholeScreen{1, 1, kScreenRows};
-
-struct CastEvent {
-  Milliseconds time = 0;
-  std::string bytes;
-};
-
-struct ReadCast {
-  std::string header;  // as Python's json.dumps writes it, keys sorted
-  std::vector<CastEvent> events;
-};
-
-// The file as Python's json module reads it, line by line and strictly:
-// the header, then each output event's time and its text's UTF-8 in hex.
-ReadCast ParsedByPython(const fs::path& path) {
-  static const char* const kScript = R"(
-import json, sys
-text = open(sys.argv[1], encoding='utf-8', newline='').read()
-lines = text.split('\n')
-assert lines[-1] == '', 'the file ends inside a line'
-print(json.dumps(json.loads(lines[0]), sort_keys=True))
-for line in lines[1:-1]:
-    time, kind, data = json.loads(line)
-    assert kind == 'o', kind
-    print(repr(time), data.encode('utf-8').hex())
-)";
-  const testing::ProcessResult result = testing::RunProcess({"python3", "-c", kScript, path.string()});
-  EXPECT_EQ(result.status, 0) << result.output;
-  ReadCast cast;
-  std::istringstream lines(result.output);
-  std::getline(lines, cast.header);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t space = line.find(' ');
-    CastEvent event{std::llround(std::stod(line.substr(0, space)) * 1000), ""};
-    for (std::size_t i = space + 1; i + 1 < line.size(); i += 2) {
-      event.bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
-    }
-    cast.events.push_back(event);
-  }
-  return cast;
-}
-
-// asciinema cat reads the terminal it runs in: give it one.
-testing::ProcessResult AsciinemaCat(const fs::path& path) {
-  return testing::RunProcess({"sh", "-c", "script -qec 'asciinema cat " + path.string() + "' /dev/null </dev/null"});
-}
 
 // The same visit, run here.
 ScriptedVisit SampleVisit(const std::string& keys = kSampleKeys) {
