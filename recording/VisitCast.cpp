@@ -27,7 +27,8 @@ VisitCast::VisitCast(Output output) : output_(std::move(output)) {
 }
 
 void VisitCast::Frame(const TextScreen& screen) {
-  // One shown at the same moment is left out.
+  // A frame held back that the next one follows at the same moment is left
+  // out: nobody saw it.
   if (held_ && screen.time > held_->time && Kept(screen.time)) WriteHeld();
   held_ = screen;
 }

@@ -40,8 +40,6 @@ class SessionRecorder {
   // Writes out what is held back; later frames are still recorded.
   void Finish();
 
-  bool Stopped() const { return writer_.Stopped(); }
-
  private:
   AsciicastWriter writer_;
   VisitCast cast_;
