@@ -117,6 +117,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (line.show->empty()) return UsageError("--show needs the marker of a section, as in =Cover=");
       continue;
     }
+    if (argument == "--record" || argument.starts_with("--record=")) {
+      if (line.record) return UsageError("--record given twice");
+      if (argument == "--record") {
+        if (i + 1 == arguments.size()) return UsageError("--record needs a FILE.cast to record the session in");
+        line.record = arguments[++i];
+      } else {
+        line.record = argument.substr(9);
+      }
+      if (line.record->empty()) return UsageError("--record needs a FILE.cast to record the session in");
+      continue;
+    }
     if (argument.starts_with("--colours=")) {
       if (line.colours) return UsageError("--colours given twice");
       line.colours = argument.substr(10);
@@ -133,6 +144,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (*seen) return UsageError(argument + " given twice");
     *seen = true;
   }
+  if (line.record && (window || crt || line.drop_file)) {
+    return UsageError("--record records the terminal; kelmar-mag record makes a GIF of the window's picture");
+  }
   if (line.drop_file) {
     if (!not_for_a_door.empty()) return UsageError("--door takes no " + not_for_a_door);
     line.display = CommandLine::Display::kDoor;
@@ -147,7 +161,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageLine(const std::string& program) {
-  return "usage: " + program + " [--window] [--crt] [--mute] [--tune N] [--show MARKER] [MAGAZINE]\n"
+  return "usage: " + program + " [--window] [--crt] [--mute] [--tune N] [--show MARKER] [--record FILE.cast]\n"
+         "       " + std::string(program.size(), ' ') + " [MAGAZINE]\n"
          "       " + program + " --door DROPFILE [--idle MINUTES] [MAGAZINE]\n"
          "       " + program + " --help | --version\n";
 }
@@ -188,6 +203,10 @@ std::string HelpText(const std::string& program) {
          "  --tune N      play tune N (1 to 5) instead of the one chosen by the time\n"
          "  --show MARKER show only the section MARKER (such as =Cover=) in the pager,\n"
          "                with its fades, then end: a preview while writing\n"
+         "  --record FILE.cast\n"
+         "                write the session in the terminal as an asciicast (asciinema's\n"
+         "                format) while you read: the screens in 24-bit colour on the\n"
+         "                reader's clock, no keys; it plays up to any moment it stops\n"
          "  --colours=MODE palette, truecolor or 256: how the terminal is given colours\n"
          "                (default: palette where it answers for its palette, as does\n"
          "                KELMAR_COLOURS)\n"

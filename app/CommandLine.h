@@ -3,8 +3,8 @@
 // reader of ./kelmar.dat in the terminal; MAGAZINE names another magazine
 // file (or a directory holding kelmar.dat); --window and --crt show it in a
 // window instead; --mute and --tune choose the sound; --show previews one
-// section; --door DROPFILE runs it as a BBS door, with --idle its idle
-// limit; --help and --version
+// section; --record writes the terminal session down; --door DROPFILE runs
+// it as a BBS door, with --idle its idle limit; --help and --version
 // answer and end; anything else is a usage error, reported before anything
 // is touched.
 #include <sysexits.h>
@@ -34,6 +34,7 @@ struct CommandLine {
   std::optional<int> tune;              // 1 to 5: this tune instead of the chosen one
   std::optional<std::string> show;      // only this section, in the pager, then the end
   std::optional<std::string> colours;   // --colours=: "palette", "truecolor" or "256"
+  std::optional<std::string> record;    // --record: the file the session is recorded in (terminal only)
   std::optional<std::string> drop_file; // --door: the board's drop file
   int idle_minutes = kDefaultIdleMinutes;  // --idle, with --door
   std::string error;                    // for kUsageError: what was wrong

@@ -1,10 +1,17 @@
 // kelmar: the magazine reader in a terminal, in a window of its own, or
 // as a BBS door.
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +32,7 @@
 #include "process/PrivateDirectory.h"
 #include "process/QuotedBytes.h"
 #include "platform/sound/SoundMusicPlayer.h"
+#include "platform/terminal/SessionRecorder.h"
 #include "platform/terminal/TerminalFrontEnd.h"
 #include "platform/terminal/TerminalProblem.h"
 #if KELMAR_WINDOW
@@ -37,6 +45,8 @@ enum class WindowShape { kSquarePixels, kCrt };  // the window's shapes, refused
 }
 #endif
 #include "process/ProgramEnd.h"
+#include "recording/VisitCast.h"
+#include "shell/ContentsTitle.h"
 #include "shell/MagazineFiles.h"
 #include "shell/ProgramFlow.h"
 
@@ -54,6 +64,7 @@ struct Run {
   bool mute = false;
   std::optional<int> tune;
   std::optional<std::string> show;
+  std::optional<std::string> record;
   // A door: the section file in a private directory whatever the magazine,
   // since many nodes read at once; no music, which has no way to the caller.
   bool door = false;
@@ -91,13 +102,57 @@ std::string MagazineFile(const std::string& given) {
   }, settings);
 }
 
+// Opens the file to record the session in, as a shell's redirection
+// would, but never one that is the magazine itself; -1 with a line on
+// standard error where it cannot be.
+int OpenRecording(const std::string& name, const std::string& magazine) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Write(STDERR_FILENO, kProgram + ": cannot record the session in " + name + ": " + std::strerror(errno) + "\n");
+    return -1;
+  }
+  struct stat file{}, read{};
+  if (::fstat(fd, &file) == 0 && ::stat(magazine.c_str(), &read) == 0 && file.st_dev == read.st_dev &&
+      file.st_ino == read.st_ino) {
+    ::close(fd);
+    Write(STDERR_FILENO, kProgram + ": cannot record the session in " + name + ": it is the magazine\n");
+    return -1;
+  }
+  if (S_ISREG(file.st_mode)) (void)!::ftruncate(fd, 0);
+  return fd;
+}
+
+// The recording's header: now, the magazine's own title (or its file's
+// name) and the terminal the session runs in.
+kelmar::AsciicastHeader RecordingHeader(const std::string& magazine) {
+  std::optional<std::string> title;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(magazine, error)) {
+    std::ifstream in(magazine, std::ios::binary);
+    title = kelmar::ContentsTitle(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  const char* term = std::getenv("TERM");
+  return kelmar::VisitCastHeader(static_cast<std::int64_t>(std::time(nullptr)), title, magazine, term ? term : "");
+}
+
 int ReadInTerminal(const Run& run, kelmar::ColourRequest colours) {
   if (auto problem = kelmar::TerminalProblem()) {
     Write(STDERR_FILENO, kProgram + ": " + *problem + "\n");
     return 1;
   }
   static kelmar::RealClock clock;
+  static std::optional<kelmar::SessionRecorder> recorder;
+  if (run.record) {
+    const std::string magazine = run.magazine ? MagazineFile(*run.magazine) : kelmar::kMagazineFileName;
+    const int fd = OpenRecording(*run.record, magazine);
+    if (fd < 0) return 1;
+    // A failed write ends the recording with a line for the end, once the
+    // terminal is given back.
+    recorder.emplace(fd, *run.record, RecordingHeader(magazine), clock.Now(),
+                     [](const std::string& message) { kelmar::AddEndNote(message); });
+  }
   static kelmar::TerminalFrontEnd front_end(clock, colours);
+  if (recorder) front_end.Record(*recorder);
   Read(front_end, run);
 }
 
@@ -231,7 +286,7 @@ int main(int argc, char** argv) {
     case kelmar::CommandLine::Action::kRead:
       break;
   }
-  const Run run{command.magazine, command.mute, command.tune, command.show};
+  const Run run{command.magazine, command.mute, command.tune, command.show, command.record};
   switch (command.display) {
     case kelmar::CommandLine::Display::kTerminal:
       return ReadInTerminal(run, command.colours ? *kelmar::ParseColourRequest(*command.colours)

@@ -1,7 +1,10 @@
 #include "magtool/MagtoolCommandLine.h"
 
+#include <charconv>
 #include <utility>
 
+#include "magtool/VisitRecording.h"
+#include "platform/headless/KeyScript.h"
 #include "process/QuotedBytes.h"
 
 namespace kelmar {
@@ -11,7 +14,7 @@ namespace {
 using Action = MagtoolCommandLine::Action;
 using Arguments = std::vector<std::string>;
 
-constexpr const char* kCommands = "pack, unpack, check, import, export or pad";
+constexpr const char* kCommands = "pack, unpack, check, import, export, pad or record";
 
 MagtoolCommandLine Parsed(Action action) {
   MagtoolCommandLine line;
@@ -170,6 +173,60 @@ MagtoolCommandLine ParseExport(const Arguments& arguments) {
   return line;
 }
 
+// Unix seconds, as SOURCE_DATE_EPOCH gives them: digits only.
+std::optional<std::int64_t> UnixSeconds(const std::string& text) {
+  std::int64_t seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || text[0] == '-' || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return seconds;
+}
+
+MagtoolCommandLine ParseRecord(const Arguments& arguments) {
+  MagtoolCommandLine line = Parsed(Action::kRecord);
+  Arguments operands;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    std::string value;
+    if (word == "--keys") {
+      if (!TakeValue(arguments, i, line.keys)) return UsageError("--keys needs the KEYS, as in \"3s Enter Down\"");
+    } else if (word == "--show") {
+      if (!TakeValue(arguments, i, line.marker) || line.marker.empty()) {
+        return UsageError("--show needs the MARKER of a section, as in =Cover=");
+      }
+    } else if (word == "--time") {
+      if (!TakeValue(arguments, i, value)) return UsageError("--time needs the start in Unix seconds");
+      line.time = UnixSeconds(value);
+      if (!line.time) return UsageError("--time takes the start in Unix seconds, as in 1700000000, not " + QuoteBytes(value));
+    } else if (word == "-o") {
+      if (!TakeValue(arguments, i, line.output)) return UsageError("-o needs a FILE.cast or a FILE.gif");
+    } else if (word == "--crt") {
+      line.crt = true;
+    } else if (word == "--loop") {
+      line.loop = true;
+    } else {
+      operands.push_back(word);
+    }
+  }
+  if (std::string problem = OperandsProblem("record", operands, {"MAGAZINE"}); !problem.empty()) {
+    return UsageError(problem);
+  }
+  line.input = operands[0];
+  const std::optional<RecordingForm> form = RecordingFormOf(line.output);
+  if (!form) {
+    return UsageError(line.output.empty() ? "record needs -o FILE.cast or -o FILE.gif"
+                                          : "record writes a FILE.cast or a FILE.gif, not " + QuoteBytes(line.output));
+  }
+  if (*form == RecordingForm::kCast && (line.crt || line.loop)) {
+    return UsageError(std::string(line.crt ? "--crt" : "--loop") + " is for a GIF; a .cast is the terminal's");
+  }
+  try {
+    ParseKeyScript(line.keys);
+  } catch (const KeyScriptError& error) {
+    return UsageError(std::string("--keys ") + error.what());
+  }
+  return line;
+}
+
 }  // namespace
 
 MagtoolCommandLine ParseMagtoolCommandLine(const Arguments& arguments) {
@@ -182,6 +239,7 @@ MagtoolCommandLine ParseMagtoolCommandLine(const Arguments& arguments) {
   if (command == "import") return ParseImport(arguments);
   if (command == "export") return ParseExport(arguments);
   if (command == "pad") return ParsePad(arguments);
+  if (command == "record") return ParseRecord(arguments);
   return UsageError("no command " + QuoteBytes(command) + ": " + kCommands);
 }
 
@@ -194,6 +252,8 @@ std::string MagtoolUsage() {
          "       kelmar-mag pad SOURCE...\n"
          "       kelmar-mag export MAGAZINE MARKER --to FORMAT [--page] [--crt] [-o FILE]\n"
          "       kelmar-mag export MAGAZINE --all --to FORMAT -o DIR\n"
+         "       kelmar-mag record MAGAZINE [--keys KEYS] [--show MARKER] [--time SECONDS]\n"
+         "                         [--crt] [--loop] -o FILE.cast|FILE.gif\n"
          "       kelmar-mag -h | --help\n";
 }
 
@@ -235,6 +295,17 @@ std::string MagtoolHelpText() {
          "        none leaves old text behind in the pager; a manifest pads every\n"
          "        article it lists, not the cover, menu background, goodbye screen\n"
          "        or contents. All files are written, or none.\n"
+         "record  runs the reader on MAGAZINE with KEYS typed, on a clock of its own, so\n"
+         "        that it takes a moment and gives the same file every time; writes\n"
+         "        the visit as an asciicast (.cast: asciinema's format, true colour)\n"
+         "        or a GIF of the VGA's picture (.gif: 720x400, --crt 720x540; once,\n"
+         "        --loop again and again). KEYS: Enter Esc Up Down Left Right PgUp\n"
+         "        PgDn Home End Space or a character, each typed when the reader waits\n"
+         "        for a key, one second after the last unless a pause (2s, 500ms)\n"
+         "        says otherwise. The visit ends when the reader does, or where the\n"
+         "        keys run out first (a line says so). --show: that section only, as\n"
+         "        kelmar --show shows it. --time: the start written in the file,\n"
+         "        else now.\n"
          "Without -o, or with -o -, the output goes to standard output. An output\n"
          "replaces a regular file, is written through a FIFO or a device such as\n"
          "/dev/null, and refuses anything else and any file the command reads.\n"

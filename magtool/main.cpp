@@ -5,6 +5,7 @@
 #include <sysexits.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -28,10 +29,13 @@
 #include "magtool/Manifest.h"
 #include "process/QuotedBytes.h"
 #include "magtool/SectionCells.h"
+#include "magtool/ScriptedVisit.h"
 #include "magtool/SectionExport.h"
 #include "magtool/SourcePadding.h"
 #include "magtool/SourceText.h"
 #include "magtool/SourceError.h"
+#include "magtool/VisitRecording.h"
+#include "platform/headless/KeyScript.h"
 
 namespace fs = std::filesystem;
 
@@ -321,6 +325,44 @@ int Pad(const std::vector<std::string>& sources) {
   return 0;
 }
 
+// Seconds with three decimals, as the recording counts them.
+std::string Seconds(kelmar::Milliseconds time) {
+  std::string millis = std::to_string(time % 1000);
+  return std::to_string(time / 1000) + "." + std::string(3 - millis.size(), '0') + millis;
+}
+
+// The time of day at a moment, as the PC's clock would have told it.
+kelmar::TimeOfDay TimeOfDayAt(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (!::localtime_r(&time, &local)) return {};
+  return {local.tm_hour, local.tm_min, local.tm_sec, 0};
+}
+
+int Record(const kelmar::MagtoolCommandLine& command) {
+  const fs::path input = command.input;
+  const std::string magazine = ReadInput(input);
+  const std::int64_t start = command.time ? *command.time : static_cast<std::int64_t>(std::time(nullptr));
+  kelmar::VisitPlan plan{input.string(), kelmar::ParseKeyScript(command.keys), std::nullopt, TimeOfDayAt(start)};
+  if (!command.marker.empty()) plan.show = command.marker;
+  const kelmar::ScriptedVisit visit = kelmar::RunScriptedVisit(plan);
+  std::string bytes;
+  if (kelmar::RecordingFormOf(command.output) == kelmar::RecordingForm::kCast) {
+    bytes = kelmar::CastOfVisit(visit, start, magazine, input.string());
+  } else {
+    kelmar::GifRecordingOptions options;
+    options.shape = command.crt ? kelmar::PictureShape::kCrt : kelmar::PictureShape::kSquarePixels;
+    options.loop = command.loop;
+    bytes = kelmar::GifOfVisit(visit, options);
+  }
+  Output(command.output, bytes, input);
+  if (visit.keys_ran_out) {
+    std::cerr << "kelmar-mag: the keys ran out before the reader ended; the recording stops at " << Seconds(visit.end)
+              << " s\n";
+  }
+  return 0;
+}
+
 // The one line that a problem stopping a command writes on standard error.
 // A fault in a source, or a cell of a section that the export's form cannot
 // hold, starts with file:line:column, where editors and build logs look for
@@ -362,6 +404,8 @@ int Run(const kelmar::MagtoolCommandLine& command, Place& at) {
       return Export(command.input, command.marker, options, command.output, at);
     case Action::kExportAll:
       return ExportAll(command.input, options, command.output, at);
+    case Action::kRecord:
+      return Record(command);
     case Action::kHelp:
     case Action::kUsageError:
       break;

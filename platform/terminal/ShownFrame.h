@@ -9,6 +9,7 @@
 #include "platform/VideoMemory.h"
 #include "platform/terminal/PaletteSequences.h"
 #include "platform/terminal/TerminalColour.h"
+#include "vga/TextScreen.h"
 
 namespace kelmar {
 
@@ -40,5 +41,7 @@ struct ShownFrame {
 };
 
 ShownFrame ComposeFrame(const VideoMemory& video, const Dac& dac, ColourMode mode);
+// The same for a screen as presented, with the colours its DAC gave it.
+ShownFrame ComposeFrame(const TextScreen& screen, ColourMode mode);
 
 }  // namespace kelmar

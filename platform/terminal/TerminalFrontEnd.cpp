@@ -11,6 +11,7 @@
 
 #include "platform/terminal/FatalTerminalRestore.h"
 #include "platform/terminal/LinuxConsolePalette.h"
+#include "platform/terminal/SessionRecorder.h"
 #include "platform/terminal/TerminalSequences.h"
 #include "platform/terminal/TerminfoColour.h"
 #include "process/EndSignals.h"
@@ -191,6 +192,7 @@ void TerminalFrontEnd::Present(const VideoMemory& video, const Dac& dac) {
   picture_.video = video;
   picture_.dac = dac;
   picture_.wanted = ComposeFrame(video, dac, mode_);
+  if (recorder_) recorder_->Frame(clock_.Now(), video, dac);
   FrameDue();
   Pump();
 }
@@ -313,6 +315,7 @@ void TerminalFrontEnd::ArmFatalRestore() {
 }
 
 void TerminalFrontEnd::WaitForInput(Keyboard& keyboard, Milliseconds deadline) {
+  if (recorder_) recorder_->Waiting(deadline);
   const std::size_t keys_before = keyboard.Size();
   const bool break_before = keyboard.BreakPending();
   for (;;) {

@@ -28,6 +28,8 @@
 
 namespace kelmar {
 
+class SessionRecorder;
+
 class TerminalFrontEnd final : public FrontEnd {
  public:
   // Standard input and output must be terminals (see TerminalProblem).
@@ -48,6 +50,8 @@ class TerminalFrontEnd final : public FrontEnd {
   RunEnd Ended() const override { return ended_; }
 
   ColourMode Colours() const { return mode_; }
+  // Every frame from now on, and every wait, also goes to the recorder.
+  void Record(SessionRecorder& recorder) { recorder_ = &recorder; }
 
  private:
   // Saves the modes, enters the alternate screen with the cursor hidden and
@@ -97,6 +101,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool synchronized_ = false;
   bool awaiting_attributes_ = false;
   bool suspend_due_ = false;
+  SessionRecorder* recorder_ = nullptr;
 
   // The last presented screen, composed again when the mode changes, and
   // where on the terminal it goes.

@@ -138,5 +138,32 @@ TEST(CommandLine, DoorOptions) {
   }
 }
 
+TEST(CommandLine, RecordTakesAFileForTheTerminalOnly) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> record;  // nothing: a usage error
+    std::string error = "";
+  } cases[] = {
+      {{"--record", "visit.cast"}, "visit.cast"},
+      {{"--record=v.cast", "--show", "=Cover=", "m.dat"}, "v.cast"},
+      {{"m.dat", "--record", "--odd.cast"}, "--odd.cast"},
+      {{"--record"}, std::nullopt, "--record needs a FILE.cast to record the session in"},
+      {{"--record="}, std::nullopt, "--record needs a FILE.cast to record the session in"},
+      {{"--record", "a.cast", "--record", "b.cast"}, std::nullopt, "--record given twice"},
+      {{"--record", "a.cast", "--window"}, std::nullopt,
+       "--record records the terminal; kelmar-mag record makes a GIF of the window's picture"},
+      {{"--crt", "--record", "a.cast"}, std::nullopt,
+       "--record records the terminal; kelmar-mag record makes a GIF of the window's picture"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.record ? CommandLine::Action::kRead : CommandLine::Action::kUsageError) << c.arguments[0];
+    EXPECT_EQ(line.record, c.record) << c.arguments[0];
+    EXPECT_EQ(line.error, c.error) << c.arguments[0];
+  }
+  EXPECT_NE(UsageLine("kelmar").find("[--record FILE.cast]"), std::string::npos);
+  EXPECT_NE(HelpText("kelmar").find("  --record FILE.cast\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelmar

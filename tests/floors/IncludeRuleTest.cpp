@@ -59,7 +59,7 @@ TEST(IncludeRules, AllowOnlyTheDirectionsOfTheTable) {
       {"tunes/HscModule.cpp", "platform/Dac.h", false, false},
       {"app/main.cpp", "platform/window/WindowFrontEnd.h", false, true},
       {"magtool/Manifest.cpp", "shell/MagazineFiles.h", false, true},
-      {"magtool/Manifest.cpp", "shell/ProgramFlow.h", false, false},
+      {"magtool/Manifest.cpp", "shell/ReaderScreens.h", false, false},
       {"tunes/builder/HscSource.h", "magtool/SourceText.h", false, false},
       {"files/TextFile.cpp", "TextFile.h", false, false},  // not from the source root
       {"files/TextFile.cpp", "../shell/ProgramFlow.h", false, false},

@@ -26,7 +26,7 @@ constexpr FolderRule kRules[] = {
     {"screens", "screens palette files platform process", false},
     {"shell", "shell screens palette files platform process tunes", false},
     {"app", "app shell screens palette files platform process platform/sound platform/terminal "
-            "platform/window platform/door vga tunes",
+            "platform/window platform/door vga tunes recording",
      true},
     // Beside the floors, with no device of their own but their libraries:
     // the VGA's picture (FreeType, libpng) and the OPL player (AdPlug).
@@ -43,8 +43,14 @@ constexpr FolderRule kRules[] = {
     {"platform/headless", "platform/headless platform vga", false},
     {"platform/door", "platform/door platform/terminal platform process", true},
     // Beside the floors, with no device: the recordings of a visit, of the
-    // terminal's bytes and of the VGA's picture (through giflib).
-    {"recording", "recording platform vga", false},
+    // terminal's bytes and of the VGA's picture (through giflib). A visit's
+    // bytes are the terminal host's own: its encoding of frames, which is a
+    // library apart from the host (kelmar_terminal_encoding) that includes
+    // only platform/ and vga/ and touches no device.
+    {"recording", "recording platform vga platform/terminal/FrameEncoder.h platform/terminal/PaletteSequences.h "
+                  "platform/terminal/ScreenPlacement.h platform/terminal/ShownFrame.h "
+                  "platform/terminal/TerminalColour.h",
+     false},
     // Beside the floors: the module format and the tunes need nothing; their
     // builder plays through the OPL player.
     {"tunes", "tunes", false},
@@ -57,9 +63,12 @@ constexpr FolderRule kRules[] = {
     // reader's own rules of text (files/) and of the menu (the shell's
     // markers, contents and menu table, never its flow), draws sections as
     // the reader draws them (screens/, the headless front end) and pictures
-    // them as the window does (vga/), and records scripted visits (recording/).
+    // them as the window does (vga/). It records scripted visits: the whole
+    // reader (its flow, and the title its contents give) on the headless
+    // front end, written as the recordings of recording/.
     {"magtool", "magtool screens palette files platform platform/headless process vga recording "
-                "shell/MagazineFiles.h shell/MagazineContents.h shell/ArticleMenu.h",
+                "shell/MagazineFiles.h shell/MagazineContents.h shell/ArticleMenu.h shell/ContentsTitle.h "
+                "shell/ProgramFlow.h",
      false},
 };
 

@@ -76,7 +76,7 @@ TEST(InstalledTree, HoldsTheProgramsTheSampleThePagesAndTheDocumentsAndNothingEl
   const std::set<std::string> allowed = {
       "share/doc/kelmar/changelog", "share/doc/kelmar/changelog.Debian", "share/doc/kelmar/docs/cover.png", "share/doc/kelmar/docs/menu.png",
       "share/doc/kelmar/docs/article.png", "share/doc/kelmar/docs/window.png", "share/doc/kelmar/docs/web.png",
-      "share/doc/kelmar/docs/authoring.md", "share/doc/kelmar/docs/door.md"};
+      "share/doc/kelmar/docs/visit.gif", "share/doc/kelmar/docs/authoring.md", "share/doc/kelmar/docs/door.md"};
   std::set<std::string> found;
   std::string unexpected;
   for (const auto& entry : fs::recursive_directory_iterator(kTree)) {

@@ -12,7 +12,7 @@ namespace {
 std::string Described(const MagtoolCommandLine& line) {
   using Action = MagtoolCommandLine::Action;
   if (line.action == Action::kUsageError) return "error: " + line.error;
-  const char* const names[] = {"help", "pack", "unpack", "check", "import", "export", "export-all", "pad"};
+  const char* const names[] = {"help", "pack", "unpack", "check", "import", "export", "export-all", "pad", "record"};
   std::string text = names[static_cast<int>(line.action)];
   const auto add = [&](const char* name, const std::string& value) {
     if (!value.empty()) text += std::string(" ") + name + "=" + value;
@@ -24,8 +24,11 @@ std::string Described(const MagtoolCommandLine& line) {
   add("manifest", line.manifest);
   for (const std::string& source : line.sources) add("source", source);
   if (line.format) add("to", std::string(line.format->name));
+  add("keys", line.keys);
+  if (line.time) add("time", std::to_string(*line.time));
   for (const auto& [set, name] : {std::pair{line.quiet, " quiet"}, {line.strict, " strict"}, {line.page, " page"},
-                                  {line.crt, " crt"}, {line.screen, " screen"}, {line.force, " force"}}) {
+                                  {line.crt, " crt"}, {line.screen, " screen"}, {line.force, " force"},
+                                  {line.loop, " loop"}}) {
     if (set) text += name;
   }
   if (!line.error.empty()) text += " and an error: " + line.error;
@@ -37,13 +40,13 @@ TEST(MagtoolCommandLine, TakesEachCommandWithItsOptionsAndRefusesTheRestSayingWh
     std::vector<std::string> arguments;
     std::string parsed;
   } cases[] = {
-      {{}, "error: a command is needed: pack, unpack, check, import, export or pad"},
+      {{}, "error: a command is needed: pack, unpack, check, import, export, pad or record"},
       {{"--help"}, "help"},
       {{"-h", "pack"}, "help"},
-      {{"frob"}, "error: no command \"frob\": pack, unpack, check, import, export or pad"},
-      {{"-"}, "error: no command \"-\": pack, unpack, check, import, export or pad"},
+      {{"frob"}, "error: no command \"frob\": pack, unpack, check, import, export, pad or record"},
+      {{"-"}, "error: no command \"-\": pack, unpack, check, import, export, pad or record"},
       // An argument's bytes are quoted, never passed to the terminal raw.
-      {{"\x1B]0;x\x07"}, "error: no command \"\\x1B]0;x\\x07\": pack, unpack, check, import, export or pad"},
+      {{"\x1B]0;x\x07"}, "error: no command \"\\x1B]0;x\\x07\": pack, unpack, check, import, export, pad or record"},
 
       {{"pack", "m.list", "o.dat"}, "pack in=m.list out=o.dat"},
       {{"pack", "--depfile", "o.d", "m.list", "o.dat"}, "pack in=m.list out=o.dat depfile=o.d"},
@@ -107,6 +110,31 @@ TEST(MagtoolCommandLine, TakesEachCommandWithItsOptionsAndRefusesTheRestSayingWh
       {{"export", "k.dat", "--all", "--to", "ans", "-o", ""}, "error: export --all needs -o DIR"},
       {{"export", "k.dat", "=A=", "--all", "--to", "ans", "-o", "out"},
        "error: export --all takes MAGAZINE, not also \"=A=\""},
+
+      {{"record", "k.dat", "--keys", "3s Enter q", "-o", "v.cast"}, "record in=k.dat out=v.cast keys=3s Enter q"},
+      {{"record", "-o", "v.GIF", "--crt", "--loop", "--time", "1700000000", "--show", "=Cover=", "k.dat"},
+       "record in=k.dat out=v.GIF marker==Cover= time=1700000000 crt loop"},
+      {{"record", "k.dat", "-o", "v.cast", "--time", "0"}, "record in=k.dat out=v.cast time=0"},
+      {{"record", "k.dat"}, "error: record needs -o FILE.cast or -o FILE.gif"},
+      {{"record", "k.dat", "-o", "v.png"}, "error: record writes a FILE.cast or a FILE.gif, not \"v.png\""},
+      {{"record", "k.dat", "-o", "-"}, "error: record writes a FILE.cast or a FILE.gif, not \"-\""},
+      {{"record", "k.dat", "-o", ".cast"}, "error: record writes a FILE.cast or a FILE.gif, not \".cast\""},
+      {{"record", "-o", "v.cast"}, "error: record needs MAGAZINE"},
+      {{"record", "k.dat", "-o"}, "error: -o needs a FILE.cast or a FILE.gif"},
+      {{"record", "k.dat", "-o", "v.cast", "--crt"}, "error: --crt is for a GIF; a .cast is the terminal's"},
+      {{"record", "k.dat", "-o", "v.cast", "--loop"}, "error: --loop is for a GIF; a .cast is the terminal's"},
+      {{"record", "k.dat", "-o", "v.cast", "--keys"}, "error: --keys needs the KEYS, as in \"3s Enter Down\""},
+      {{"record", "k.dat", "-o", "v.cast", "--keys", "Enter Entr"},
+       "error: --keys word 2 \"Entr\" (column 7): not a key or a pause; keys are Enter, Esc, Up, Down, Left, Right, "
+       "PgUp, PgDn, Home, End, Space or one printable character; pauses are like 2s, 1.5s or 500ms"},
+      {{"record", "k.dat", "-o", "v.cast", "--show"}, "error: --show needs the MARKER of a section, as in =Cover="},
+      {{"record", "k.dat", "-o", "v.cast", "--show", ""}, "error: --show needs the MARKER of a section, as in =Cover="},
+      {{"record", "k.dat", "-o", "v.cast", "--time"}, "error: --time needs the start in Unix seconds"},
+      {{"record", "k.dat", "-o", "v.cast", "--time", "-5"},
+       "error: --time takes the start in Unix seconds, as in 1700000000, not \"-5\""},
+      {{"record", "k.dat", "-o", "v.cast", "--time", "2024-05-01"},
+       "error: --time takes the start in Unix seconds, as in 1700000000, not \"2024-05-01\""},
+      {{"record", "k.dat", "-o", "v.cast", "--frob"}, "error: record has no option \"--frob\""},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -127,7 +155,8 @@ TEST(MagtoolCommandLine, TakesEveryExportFormatByNameAndTheHelpListsIt) {
   EXPECT_EQ(FindExportFormat("txt"), nullptr);
   EXPECT_TRUE(MagtoolHelpText().starts_with(MagtoolUsage()));
   for (const char* word : {"--depfile", "--force", "--quiet", "--strict", "--screen", "--manifest", "--to", "--page",
-                           "--crt", "--all", "-o", "pad SOURCE...", "-h | --help", "64 for a usage error"}) {
+                           "--crt", "--all", "-o", "pad SOURCE...", "-h | --help", "--keys", "--show", "--time",
+                           "--loop", "64 for a usage error"}) {
     EXPECT_NE(MagtoolHelpText().find(word), std::string::npos) << word;
   }
 }

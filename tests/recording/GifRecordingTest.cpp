@@ -2,16 +2,12 @@
 // window's picture of its screen, each as long as the screen showed.
 #include "recording/GifRecording.h"
 
-#include <gif_lib.h>
-
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <numeric>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/Dac.h"
+#include "tests/recording/GifReadBack.h"
 #include "vga/CursorBlink.h"
 #include "vga/TextModeRenderer.h"
 #include "vga/VgaFontFile.h"
@@ -19,76 +15,9 @@
 namespace kelmar {
 namespace {
 
-struct Frame {
-  int delay = 0;  // hundredths
-  int left = 0, top = 0, width = 0, height = 0;
-  bool own_colours = false;
-  std::vector<std::uint8_t> rgb;  // the whole picture after this frame
-};
-
-struct ReadGif {
-  int width = 0, height = 0;
-  bool loops = false;
-  std::vector<Frame> frames;
-
-  int Total() const {
-    return std::accumulate(frames.begin(), frames.end(), 0, [](int sum, const Frame& f) { return sum + f.delay; });
-  }
-};
-
-// What a browser shows: every frame drawn over the ones before (nothing is
-// disposed of), in its own colours or the file's.
-ReadGif Read(const std::string& bytes) {
-  struct Source {
-    const std::string& bytes;
-    std::size_t at = 0;
-  } source{bytes};
-  const InputFunc read = [](GifFileType* gif, GifByteType* to, int length) {
-    auto* from = static_cast<Source*>(gif->UserData);
-    const std::size_t n = std::min(static_cast<std::size_t>(length), from->bytes.size() - from->at);
-    std::memcpy(to, from->bytes.data() + from->at, n);
-    from->at += n;
-    return static_cast<int>(n);
-  };
-  int error = 0;
-  GifFileType* gif = DGifOpen(&source, read, &error);
-  if (!gif) throw std::runtime_error(GifErrorString(error));
-  if (DGifSlurp(gif) != GIF_OK) {
-    const std::string why = GifErrorString(gif->Error);
-    DGifCloseFile(gif, nullptr);
-    throw std::runtime_error(why);
-  }
-  ReadGif out;
-  out.width = gif->SWidth;
-  out.height = gif->SHeight;
-  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(out.width) * out.height * 3, 0);
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = image.ExtensionBlocks[e];
-      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-          std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
-        out.loops = true;
-      }
-    }
-    GraphicsControlBlock control{};
-    EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK) << "frame " << i;
-    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << "frame " << i;
-    EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR) << "frame " << i;
-    const GifImageDesc& d = image.ImageDesc;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    for (int y = 0; y < d.Height; ++y) {
-      for (int x = 0; x < d.Width; ++x) {
-        const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
-        std::uint8_t* pixel = &canvas[(static_cast<std::size_t>(d.Top + y) * out.width + d.Left + x) * 3];
-        pixel[0] = c.Red, pixel[1] = c.Green, pixel[2] = c.Blue;
-      }
-    }
-    out.frames.push_back({control.DelayTime, d.Left, d.Top, d.Width, d.Height, d.ColorMap != nullptr, canvas});
-  }
-  DGifCloseFile(gif, nullptr);
-  return out;
-}
+using testing::Read;
+using testing::GifFrame;
+using testing::ReadGif;
 
 const VgaFont& Font() {
   static const VgaFont font = LoadVgaFont();
@@ -150,7 +79,7 @@ TEST(GifRecording, TheRoundingToHundredthsIsCarriedSoTheWholeLastsAsLongAsTheVis
   for (int i = 0; i < 8; ++i) screens.push_back(Screen(i * 1234, std::string(1 + i, 'x')));
   const ReadGif gif = Read(RecordGif(screens, 0, 8 * 1234, Font()));
   ASSERT_EQ(gif.frames.size(), 8u);
-  for (const Frame& frame : gif.frames) EXPECT_TRUE(frame.delay == 123 || frame.delay == 124) << frame.delay;
+  for (const GifFrame& frame : gif.frames) EXPECT_TRUE(frame.delay == 123 || frame.delay == 124) << frame.delay;
   EXPECT_EQ(gif.Total(), 987);  // 9.872 s; rounding each frame alone would give 984
 
   // From a start that is not the clock's zero: the screen shown then first.
@@ -194,7 +123,7 @@ TEST(GifRecording, NoFrameIsShorterThanTwoHundredthsAndAFadeShowsEverySecondStep
   for (const Milliseconds last : {1000, 1004, 1006, 1010, 1015, 1020}) {
     const std::vector<TextScreen> screens = {Screen(0, "a"), Screen(985, "b"), Screen(995, "c"), Screen(last, "d")};
     const ReadGif end = Read(RecordGif(screens, 0, 1020, Font()));
-    for (const Frame& frame : end.frames) EXPECT_GE(frame.delay, 2) << "last screen at " << last;
+    for (const GifFrame& frame : end.frames) EXPECT_GE(frame.delay, 2) << "last screen at " << last;
     EXPECT_EQ(end.Total(), 102) << "last screen at " << last;
     EXPECT_TRUE(end.frames.back().rgb == RenderTextMode(screens.back(), false, Font())) << "last screen at " << last;
     EXPECT_TRUE(end.frames.front().rgb == RenderTextMode(screens.front(), false, Font())) << "last screen at " << last;
@@ -235,7 +164,7 @@ TEST(GifRecording, AChangeOfCellsCarriesOnlyItsRectangle) {
   after.cells[7 * 80 + 12] = {'B', 0x0F};
   const ReadGif gif = Read(RecordGif(std::vector<TextScreen>{before, after}, 0, 1000, Font()));
   ASSERT_EQ(gif.frames.size(), 2u);
-  const Frame& change = gif.frames[1];
+  const GifFrame& change = gif.frames[1];
   // Within cells (10..12, 5..7): the glyphs' own lit dots bound it.
   EXPECT_GE(change.left, 10 * 9);
   EXPECT_GE(change.top, 5 * 16);
@@ -260,7 +189,7 @@ TEST(GifRecording, AScreenLongerThanAGifDelayHoldsGoesOutInParts) {
   const TextScreen screen = Screen(0, "still");
   const ReadGif gif = Read(RecordGif(std::vector<TextScreen>{screen}, 0, 1'400'000, Font()));
   ASSERT_GE(gif.frames.size(), 3u);
-  for (const Frame& frame : gif.frames) {
+  for (const GifFrame& frame : gif.frames) {
     EXPECT_GE(frame.delay, 2);
     EXPECT_TRUE(frame.rgb == RenderTextMode(screen, false, Font()));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/ScreenPlacement.h"
+#include "vga/TextScreen.h"
 
 namespace kelmar {
 namespace {
@@ -22,6 +23,31 @@ TEST(ShownFrame, CellsTakeTheirColoursFromTheDac) {
   video.SetCursor({2, 1});
   EXPECT_TRUE(ComposeFrame(video, dac, ColourMode::kTrueColour).cursor_visible);
   EXPECT_EQ(ComposeFrame(video, dac, ColourMode::kPalette256).cells[1].foreground, 196u);
+}
+
+// A screen as presented gives the frame its memory and DAC give, at every
+// level of every channel and wherever the cursor stands.
+TEST(ShownFrame, AScreenAsPresentedComposesAsItsMemoryAndDac) {
+  VideoMemory video;
+  for (int i = 0; i < 64; ++i) video.At(i + 1, 1) = {static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(i)};
+  video.At(65, 1) = {'x', MakeAttribute(7, 7)};
+  for (const ColourMode mode : {ColourMode::kTrueColour, ColourMode::kPalette256, ColourMode::kTerminalPalette}) {
+    for (int level = 0; level < 64; ++level) {
+      Dac dac;
+      for (int i = 0; i < 16; ++i) {
+        dac.Write(kTextColourDacEntry[i], {Sixbit(level), Sixbit((level + i) % 64), Sixbit(63 - level)});
+      }
+      video.SetCursor({level % 2 ? 65 : 3, 1});
+      const ShownFrame want = ComposeFrame(video, dac, mode);
+      const ShownFrame got = ComposeFrame(CaptureTextScreen(video, dac), mode);
+      ASSERT_EQ(got.palette, want.palette) << level;
+      ASSERT_EQ(got.cursor_visible, want.cursor_visible) << level;
+      for (int i = 0; i < kScreenCells; ++i) {
+        ASSERT_TRUE(LooksSame(got.cells[i], want.cells[i]) && got.cells[i].foreground == want.cells[i].foreground)
+            << "level " << level << ", cell " << i;
+      }
+    }
+  }
 }
 
 TEST(ScreenPlacement, CentredWhenItFitsElseAMessage) {
