@@ -93,19 +93,34 @@ TEST(VisitRules, TheDoorsMinuteIsSixtySecondsUnlessATestSetsItShort) {
   }
 }
 
+// A visit's record, made field by field (GCC 12 misjudges such a record
+// written as an aggregate in a table as maybe uninitialized).
+VisitRecord Visit(std::optional<std::int64_t> node, std::string handle, std::int64_t minutes_left, Milliseconds stayed,
+                  VisitEnd end, int status) {
+  VisitRecord record;
+  record.node = node;
+  record.handle = std::move(handle);
+  record.minutes_left = minutes_left;
+  record.stayed = stayed;
+  record.minute = 60'000;
+  record.end = end;
+  record.status = status;
+  return record;
+}
+
 TEST(VisitLog, OneLineWithTheHandleQuotedAndTheMinutesBegun) {
   const struct {
     VisitRecord record;
     std::string line;
   } cases[] = {
-      {{3, "Zed", 30, 0, 60'000, VisitEnd::kGoodbye, 0}, "node 3, handle \"Zed\", 0 of 30 minutes, goodbye (exit 0)"},
-      {{3, "Zed", 30, 1, 60'000, VisitEnd::kTimeUp, 0}, "node 3, handle \"Zed\", 1 of 30 minutes, time up (exit 0)"},
-      {{3, "Zed", 30, 120'001, 60'000, VisitEnd::kIdle, 0},
+      {Visit(3, "Zed", 30, 0, VisitEnd::kGoodbye, 0), "node 3, handle \"Zed\", 0 of 30 minutes, goodbye (exit 0)"},
+      {Visit(3, "Zed", 30, 1, VisitEnd::kTimeUp, 0), "node 3, handle \"Zed\", 1 of 30 minutes, time up (exit 0)"},
+      {Visit(3, "Zed", 30, 120'001, VisitEnd::kIdle, 0),
        "node 3, handle \"Zed\", 3 of 30 minutes, idle too long (exit 0)"},
-      {{std::nullopt, "\x1b[2J\"\xC4", 5, 60'000, 60'000, VisitEnd::kLostCarrier, 1},
+      {Visit(std::nullopt, "\x1b[2J\"\xC4", 5, 60'000, VisitEnd::kLostCarrier, 1),
        "node unknown, handle \"\\x1B[2J\\\"\\xC4\", 1 of 5 minutes, lost carrier (exit 1)"},
-      {{1, "a", 5, 0, 60'000, VisitEnd::kError, 2}, "node 1, handle \"a\", 0 of 5 minutes, run-time error 2 (exit 2)"},
-      {{1, "a", 5, 0, 60'000, VisitEnd::kError, 1}, "node 1, handle \"a\", 0 of 5 minutes, error (exit 1)"},
+      {Visit(1, "a", 5, 0, VisitEnd::kError, 2), "node 1, handle \"a\", 0 of 5 minutes, run-time error 2 (exit 2)"},
+      {Visit(1, "a", 5, 0, VisitEnd::kError, 1), "node 1, handle \"a\", 0 of 5 minutes, error (exit 1)"},
   };
   for (const auto& c : cases) EXPECT_EQ(VisitLogLine(c.record), c.line);
 }

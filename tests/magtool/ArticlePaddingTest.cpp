@@ -22,7 +22,10 @@ std::vector<std::string_view> Views(const std::vector<std::string>& lines) {
 std::string Ghosts(const std::vector<std::string>& lines) {
   std::string out;
   for (const GhostLine& ghost : FindGhostLines(Views(lines))) {
-    out += (out.empty() ? "" : " ") + std::to_string(ghost.index) + "@" + std::to_string(ghost.column);
+    if (!out.empty()) out += ' ';
+    out += std::to_string(ghost.index);
+    out += '@';
+    out += std::to_string(ghost.column);
   }
   return out;
 }
